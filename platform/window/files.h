@@ -1,0 +1,17 @@
+// Files beside the program, and the readable-file test.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+// The folder of the path the program was started by: made absolute against the
+// working directory, or found on PATH. A symbolic link to the executable is not
+// resolved, so a folder of links can act as a per-user program folder.
+std::string ProgramFolderFromInvocation(std::string_view argv0);
+
+// Joins a name written Windows-style ("\Tessarin.ini") to a folder.
+std::string JoinProgramPath(std::string_view folder, std::string_view backslashName);
+
+// True when path names a regular file that can be opened for reading.
+bool IsReadableRegularFile(const std::string& path);
+}  // namespace platform

@@ -1,0 +1,26 @@
+// Windows of the X display, reached by caption or by id.
+//
+// Provided: FindWindowA by exact caption (no class name): the root's
+// _NET_CLIENT_LIST and a walk of the whole window tree, since a window manager
+// puts clients inside its frames and override-redirect windows are in no list;
+// captions read from _NET_WM_NAME (UTF-8), else WM_NAME decoded. No display: 0.
+// GetForegroundWindow from _NET_ACTIVE_WINDOW, else the input focus.
+// GetWindowRect from the X server (a foreign window's size is known only there).
+// Not provided: class names, child-window search order, message queues.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+using HWND = uint32_t;  // an X window id; 0 is none
+
+struct RECT {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+HWND FindWindowA(const std::string& captionUtf8);
+HWND GetForegroundWindow();
+// False (and an all-zero rectangle) when the id names no window.
+bool GetWindowRect(HWND window, RECT* rect);
+bool IsWindow(HWND window);
+}  // namespace platform
