@@ -1,0 +1,264 @@
+#include "platform/d3d/x_mesh_file.h"
+
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace platform::gl {
+namespace {
+constexpr int kMaxNesting = 64;
+constexpr size_t kMaxFileBytes = 64u << 20;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::string PreScanText(const std::string& bytes) {
+  int depth = 0;
+  const size_t size = bytes.size();
+  for (size_t i = 16; i < size; ++i) {
+    char c = bytes[i];
+    if (c == '/' && i + 1 < size && bytes[i + 1] == '/') {
+      while (i < size && bytes[i] != '\n') ++i;
+      continue;
+    }
+    if (c == '#') {
+      while (i < size && bytes[i] != '\n') ++i;
+      continue;
+    }
+    if (c == '{' && ++depth > kMaxNesting) return "nesting too deep";
+    if (c == '}') --depth;
+    // A whole number that is not part of a decimal fraction may be a count: no count can
+    // exceed the number of bytes that would have to follow it.
+    if (IsDigit(c) && (i == 0 || (!IsDigit(bytes[i - 1]) && bytes[i - 1] != '.' && bytes[i - 1] != 'e' &&
+                                  bytes[i - 1] != 'E' && bytes[i - 1] != '-'))) {
+      size_t j = i;
+      uint64_t value = 0;
+      while (j < size && IsDigit(bytes[j]) && value <= size) value = value * 10 + uint64_t(bytes[j++] - '0');
+      bool fraction = j < size && (bytes[j] == '.' || bytes[j] == 'e' || bytes[j] == 'E');
+      if (!fraction && value > size) return "a count larger than the file";
+      i = j - 1;
+    }
+  }
+  return "";
+}
+
+uint32_t ReadU32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+std::string PreScanBinary(const std::string& bytes, size_t floatSize) {
+  int depth = 0;
+  size_t i = 16;
+  const size_t size = bytes.size();
+  auto need = [&](uint64_t n) { return uint64_t(i) + n <= size; };
+  while (i < size) {
+    if (!need(2)) return "truncated token";
+    uint16_t token = uint16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+    i += 2;
+    switch (token) {
+      case 1:  // name: count + bytes
+      case 2: {  // string: count + bytes + terminator token
+        if (!need(4)) return "truncated name";
+        uint64_t n = ReadU32(bytes, i);
+        i += 4;
+        if (!need(n)) return "a name longer than the file";
+        i += size_t(n);
+        if (token == 2) {
+          if (!need(2)) return "truncated string";
+          i += 2;
+        }
+        break;
+      }
+      case 3:  // integer
+        if (!need(4)) return "truncated integer";
+        i += 4;
+        break;
+      case 5:  // GUID
+        if (!need(16)) return "truncated guid";
+        i += 16;
+        break;
+      case 6:  // integer list
+      case 7: {  // float list
+        if (!need(4)) return "truncated list";
+        uint64_t n = ReadU32(bytes, i);
+        i += 4;
+        uint64_t elementSize = token == 6 ? 4 : floatSize;
+        if (!need(n * elementSize)) return "a list longer than the file";
+        i += size_t(n * elementSize);
+        break;
+      }
+      case 10:
+        if (++depth > kMaxNesting) return "nesting too deep";
+        break;
+      case 11:
+        --depth;
+        break;
+      default:
+        if (token >= 12 && token <= 57) break;  // punctuation and keywords
+        return "unknown token";
+    }
+  }
+  return "";
+}
+
+void CollectMeshes(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent,
+                   std::vector<std::pair<const aiMesh*, aiMatrix4x4>>& out, int depth) {
+  if (depth > kMaxNesting) return;
+  aiMatrix4x4 transform = parent * node->mTransformation;
+  for (unsigned i = 0; i < node->mNumMeshes; ++i)
+    if (node->mMeshes[i] < scene->mNumMeshes) out.emplace_back(scene->mMeshes[node->mMeshes[i]], transform);
+  for (unsigned i = 0; i < node->mNumChildren; ++i) CollectMeshes(scene, node->mChildren[i], transform, out, depth + 1);
+}
+
+d3d::D3DMATERIAL8 MaterialOf(const aiMaterial* m) {
+  d3d::D3DMATERIAL8 out;
+  aiColor4D c;
+  if (m->Get(AI_MATKEY_COLOR_DIFFUSE, c) == AI_SUCCESS) out.Diffuse = {c.r, c.g, c.b, c.a};
+  if (m->Get(AI_MATKEY_COLOR_SPECULAR, c) == AI_SUCCESS) out.Specular = {c.r, c.g, c.b, 1};
+  if (m->Get(AI_MATKEY_COLOR_EMISSIVE, c) == AI_SUCCESS) out.Emissive = {c.r, c.g, c.b, 1};
+  float power = 0;
+  if (m->Get(AI_MATKEY_SHININESS, power) == AI_SUCCESS) out.Power = power;
+  return out;
+}
+}  // namespace
+
+std::string PreScanXFile(const std::string& bytes) {
+  if (bytes.size() < 16 || bytes.compare(0, 4, "xof ") != 0) return "not a .x file";
+  if (bytes.size() > kMaxFileBytes) return "file too large";
+  std::string format = bytes.substr(8, 4);
+  std::string floatBits = bytes.substr(12, 4);
+  if (floatBits != "0032" && floatBits != "0064") return "unknown float size";
+  if (format == "txt ") return PreScanText(bytes);
+  if (format == "bin ") return PreScanBinary(bytes, floatBits == "0064" ? 8 : 4);
+  return "compressed or unknown format";
+}
+
+bool LoadXMeshFile(const std::string& path, XMeshFile* out, std::string* why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = "cannot open";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::string bytes = ss.str();
+  if (std::string refused = PreScanXFile(bytes); !refused.empty()) {
+    *why = refused;
+    return false;
+  }
+  Assimp::Importer importer;
+  // Assimp turns .x data right-handed unless told to convert back: with ConvertToLeftHanded the
+  // file's own coordinates, winding and texture coordinates are kept,
+  // and normals are never invented here (missing ones are computed by ComputeVertexNormals).
+  const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_Triangulate | aiProcess_ConvertToLeftHanded, "x");
+  if (scene == nullptr || scene->mRootNode == nullptr) {
+    *why = importer.GetErrorString();
+    return false;
+  }
+  const unsigned materialCount = std::max(1u, scene->mNumMaterials);
+  std::vector<std::pair<const aiMesh*, aiMatrix4x4>> meshes;
+  CollectMeshes(scene, scene->mRootNode, aiMatrix4x4(), meshes, 0);
+  if (meshes.empty()) {
+    *why = "no mesh";
+    return false;
+  }
+  MeshData& data = out->mesh;
+  data = MeshData{};
+  data.hasNormals = data.hasTexCoords = true;
+  std::vector<std::vector<uint32_t>> bySubset(materialCount);
+  for (auto& [mesh, transform] : meshes) {
+    if (mesh->mMaterialIndex >= materialCount) {
+      *why = "material index outside the material list";
+      return false;
+    }
+    data.hasNormals = data.hasNormals && mesh->HasNormals();
+    data.hasTexCoords = data.hasTexCoords && mesh->HasTextureCoords(0);
+    const uint32_t base = uint32_t(data.vertices.size());
+    aiMatrix3x3 rotation(transform);
+    for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+      aiVector3D p = transform * mesh->mVertices[v];
+      Vertex vertex{{p.x, p.y, p.z}, {0, 0, 0}, {0, 0}};
+      if (mesh->HasNormals()) {
+        aiVector3D n = rotation * mesh->mNormals[v];
+        vertex.normal[0] = n.x, vertex.normal[1] = n.y, vertex.normal[2] = n.z;
+      }
+      if (mesh->HasTextureCoords(0)) {
+        vertex.uv[0] = mesh->mTextureCoords[0][v].x;
+        vertex.uv[1] = mesh->mTextureCoords[0][v].y;
+      }
+      data.vertices.push_back(vertex);
+    }
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+      const aiFace& face = mesh->mFaces[f];
+      if (face.mNumIndices != 3) continue;  // points and lines are not drawn
+      for (unsigned k = 0; k < 3; ++k) {
+        if (face.mIndices[k] >= mesh->mNumVertices) {
+          *why = "face index outside the vertex list";
+          return false;
+        }
+        bySubset[mesh->mMaterialIndex].push_back(base + face.mIndices[k]);
+      }
+    }
+  }
+  for (const Vertex& v : data.vertices)
+    for (float f : {v.position[0], v.position[1], v.position[2]})
+      if (!std::isfinite(f)) {
+        *why = "vertex position not finite";
+        return false;
+      }
+  for (auto& indices : bySubset) {
+    data.subsets.push_back({uint32_t(data.indices.size()), uint32_t(indices.size())});
+    data.indices.insert(data.indices.end(), indices.begin(), indices.end());
+  }
+  if (data.indices.empty()) {
+    *why = "empty mesh";
+    return false;
+  }
+  out->materials = d3d::D3DXMaterialsBuffer{};
+  for (unsigned i = 0; i < materialCount; ++i) {
+    if (i < scene->mNumMaterials) {
+      const aiMaterial* m = scene->mMaterials[i];
+      out->materials.materials.push_back(MaterialOf(m));
+      aiString texture;
+      bool named = m->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS;
+      out->materials.textureNames.push_back(named ? std::string(texture.C_Str()) : std::string());
+    } else {
+      out->materials.materials.push_back(d3d::D3DMATERIAL8{{1, 1, 1, 1}, {}, {}, {}, 0});
+      out->materials.textureNames.emplace_back();
+    }
+  }
+  return true;
+}
+
+void ComputeVertexNormals(MeshData& mesh) {
+  for (Vertex& v : mesh.vertices) v.normal[0] = v.normal[1] = v.normal[2] = 0;
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    Vertex& a = mesh.vertices[mesh.indices[i]];
+    Vertex& b = mesh.vertices[mesh.indices[i + 1]];
+    Vertex& c = mesh.vertices[mesh.indices[i + 2]];
+    float e1[3], e2[3];
+    for (int k = 0; k < 3; ++k) {
+      e1[k] = b.position[k] - a.position[k];
+      e2[k] = c.position[k] - a.position[k];
+    }
+    // Clockwise front faces in left-handed space: e1 × e2 points out of the front.
+    float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    for (Vertex* v : {&a, &b, &c})
+      for (int k = 0; k < 3; ++k) v->normal[k] += n[k];
+  }
+  for (Vertex& v : mesh.vertices) {
+    float len = std::sqrt(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] + v.normal[2] * v.normal[2]);
+    if (len > 0)
+      for (float& f : v.normal) f /= len;
+  }
+  mesh.hasNormals = true;
+}
+}  // namespace platform::gl
