@@ -84,6 +84,7 @@ class WindowSurface : public Surface {
     container_->setGeometry(0, 0, area->width(), area->height());
     container_->setFocusPolicy(Qt::NoFocus);
     container_->show();
+    window_->resize(area->size());  // the container would only size it once shown
     window_->create();
     context_.setFormat(format);
     if (!context_.create()) {

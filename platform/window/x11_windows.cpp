@@ -163,7 +163,39 @@ bool GetWindowRect(HWND window, RECT* rect) {
   return true;
 }
 
+bool DisplayAvailable() {
+  return OpenDisplay() != nullptr;
+}
+
 bool IsWindow(HWND window) {
   return GetWindowRect(window, nullptr);
+}
+}  // namespace platform
+
+namespace platform {
+namespace {
+// One connection kept for the grabs, so they last until released.
+Display* GrabDisplay() {
+  static Display* d = XOpenDisplay(nullptr);
+  return d;
+}
+}  // namespace
+
+void TakeKeyboardFocus(HWND window) {
+  Display* d = GrabDisplay();
+  if (!d || window == 0) return;
+  ErrorTrap trap(d);
+  XSetInputFocus(d, window, RevertToParent, CurrentTime);
+  XFlush(d);
+}
+
+bool TryGrabKeyboardElsewhere(HWND window) {
+  DisplayPtr d = OpenDisplay();
+  if (!d) return false;
+  int k = XGrabKeyboard(d.get(), window ? window : DefaultRootWindow(d.get()), True, GrabModeAsync, GrabModeAsync,
+                        CurrentTime);
+  if (k == GrabSuccess) XUngrabKeyboard(d.get(), CurrentTime);
+  XFlush(d.get());
+  return k == GrabSuccess;
 }
 }  // namespace platform

@@ -23,4 +23,13 @@ HWND GetForegroundWindow();
 // False (and an all-zero rectangle) when the id names no window.
 bool GetWindowRect(HWND window, RECT* rect);
 bool IsWindow(HWND window);
+// True when the X display can be opened.
+bool DisplayAvailable();
+}  // namespace platform
+
+namespace platform {
+// Gives the keyboard focus to a window of ours that bypasses the window manager.
+void TakeKeyboardFocus(HWND window);
+// True when some client other than us holds the keyboard (tests).
+bool TryGrabKeyboardElsewhere(HWND window);
 }  // namespace platform

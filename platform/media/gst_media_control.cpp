@@ -1,0 +1,486 @@
+#include "platform/media/gst_media_control.h"
+
+#include <cdio/cdio.h>
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/window/debug_log.h"
+
+namespace platform::media {
+namespace {
+constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void EnsureGstreamer() {
+  static bool done = [] {
+    gst_init(nullptr, nullptr);
+    return true;
+  }();
+  (void)done;
+}
+
+// The sink the music goes to: the pipeline text of TESSARIN_AUDIO_SINK, or the desktop's default.
+GstElement* MakeAudioSink() {
+  const char* description = std::getenv("TESSARIN_AUDIO_SINK");
+  if (description && *description) {
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description, TRUE, &error);
+    if (error) {
+      platform::DebugSkip("music", std::string("TESSARIN_AUDIO_SINK: ") + error->message);
+      g_error_free(error);
+      if (bin) gst_object_unref(bin);
+      return nullptr;
+    }
+    return bin;
+  }
+  return gst_element_factory_make("autoaudiosink", nullptr);
+}
+
+// Pops the messages waiting on a pipeline's bus; true when the stream ended or failed.
+bool DrainBusForEnd(GstElement* pipeline) {
+  bool ended = false;
+  GstBus* bus = gst_element_get_bus(pipeline);
+  while (GstMessage* m = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+    if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_ERROR) platform::DebugSkip("music", "playback error");
+    ended = true;
+    gst_message_unref(m);
+  }
+  gst_object_unref(bus);
+  return ended;
+}
+
+bool WaitForState(GstElement* pipeline, GstState target) {
+  GstStateChangeReturn r = gst_element_set_state(pipeline, target);
+  if (r == GST_STATE_CHANGE_FAILURE) return false;
+  GstState state = GST_STATE_VOID_PENDING;
+  r = gst_element_get_state(pipeline, &state, nullptr, kOpenTimeout);
+  return r != GST_STATE_CHANGE_FAILURE && (r == GST_STATE_CHANGE_NO_PREROLL || state == target);
+}
+}  // namespace
+
+// One music file on a playbin: opened paused, played, stopped, restarted, closed.
+class FilePlayer {
+ public:
+  ~FilePlayer() { Close(); }
+
+  bool Open(const std::string& path, bool loop) {
+    EnsureGstreamer();
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+    if (uri == nullptr) return false;
+    uri_ = uri;
+    g_free(uri);
+    loop_ = loop;
+    playbin_ = gst_element_factory_make("playbin", nullptr);
+    GstElement* sink = MakeAudioSink();
+    if (!playbin_ || !sink) {
+      if (sink) gst_object_unref(sink);
+      return false;
+    }
+    g_object_set(playbin_, "uri", uri_.c_str(), "audio-sink", sink, nullptr);
+    g_object_set(playbin_, "flags", 0x2 /* audio only */, nullptr);
+    if (loop_) g_signal_connect(playbin_, "about-to-finish", G_CALLBACK(&FilePlayer::Again), this);
+    if (!WaitForState(playbin_, GST_STATE_PAUSED) || DrainBusForEnd(playbin_)) {
+      Close();
+      return false;
+    }
+    return true;
+  }
+
+  bool Play() {
+    if (!playbin_) return false;
+    if (ended_) {
+      // After its end the stream starts again from its beginning, through READY (no flushing seek).
+      gst_element_set_state(playbin_, GST_STATE_READY);
+      WaitForState(playbin_, GST_STATE_PAUSED);
+      ended_ = false;
+    }
+    playing_ = gst_element_set_state(playbin_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    return playing_;
+  }
+
+  bool PlayFrom(gint64 milliseconds) {
+    if (!playbin_) return false;
+    if (ended_) {
+      gst_element_set_state(playbin_, GST_STATE_READY);
+      WaitForState(playbin_, GST_STATE_PAUSED);
+      ended_ = false;
+    }
+    gst_element_seek_simple(playbin_, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            milliseconds * GST_MSECOND);
+    return Play();
+  }
+
+  void Stop() {
+    if (!playbin_) return;
+    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    playing_ = false;
+  }
+
+  std::string Mode() {
+    if (!playbin_) return "not ready";
+    if (DrainBusForEnd(playbin_)) ended_ = true;  // playbin stays PLAYING after its end
+    if (ended_) return "stopped";
+    return playing_ ? "playing" : "stopped";
+  }
+
+  void Close() {
+    if (!playbin_) return;
+    gst_element_set_state(playbin_, GST_STATE_NULL);
+    gst_object_unref(playbin_);
+    playbin_ = nullptr;
+  }
+
+ private:
+  static void Again(GstElement* playbin, FilePlayer* self) {
+    g_object_set(playbin, "uri", self->uri_.c_str(), nullptr);  // gapless loop
+  }
+
+  GstElement* playbin_ = nullptr;
+  std::string uri_;
+  bool loop_ = false;
+  bool playing_ = false;
+  bool ended_ = false;
+};
+
+// The audio CD: its table of contents from libcdio, played track after track.
+class CdPlayer {
+ public:
+  ~CdPlayer() { Close(); }
+
+  bool Open() {
+    EnsureGstreamer();
+    const char* chosen = std::getenv("TESSARIN_CDROM");
+    char* defaultDevice = chosen ? nullptr : cdio_get_default_device(nullptr);
+    device_ = chosen ? chosen : (defaultDevice ? defaultDevice : "");
+    if (defaultDevice) free(defaultDevice);
+    return !device_.empty();
+  }
+
+  // Reads the table of contents afresh (a disc may have been changed); false without a disc.
+  bool ReadToc() {
+    tracks_.clear();
+    CdIo_t* cdio = cdio_open(device_.c_str(), DRIVER_UNKNOWN);
+    if (cdio == nullptr) return false;
+    track_t first = cdio_get_first_track_num(cdio);
+    track_t count = cdio_get_num_tracks(cdio);
+    if (first != CDIO_INVALID_TRACK && count != CDIO_INVALID_TRACK && count > 0) {
+      for (track_t t = first; t < first + count; ++t) {
+        lsn_t start = cdio_get_track_lsn(cdio, t);
+        lsn_t end = cdio_get_track_last_lsn(cdio, t);
+        bool audio = cdio_get_track_format(cdio, t) == TRACK_FORMAT_AUDIO;
+        tracks_.push_back({int(t), int(start), int(end), audio});
+      }
+    }
+    cdio_destroy(cdio);
+    return !tracks_.empty();
+  }
+
+  int TrackCount() const { return int(tracks_.size()); }
+  bool HasTrack(int track) const { return track >= FirstTrack() && track < FirstTrack() + TrackCount(); }
+  int FirstTrack() const { return tracks_.empty() ? 1 : tracks_.front().number; }
+
+  int CurrentTrack() {
+    Follow();
+    return current_;
+  }
+
+  std::string Mode() {
+    Follow();
+    if (!pipeline_ || ended_) return "stopped";
+    return playing_ ? "playing" : "paused";
+  }
+
+  bool Play(int track, int frames) {
+    if (!HasTrack(track)) return false;
+    // Bound-check against the table of contents: reading past the lead-out would still succeed.
+    const Track& t = tracks_[size_t(track - FirstTrack())];
+    if (frames < 0 || frames > t.last - t.start) return false;
+    current_ = track;
+    ended_ = false;
+    return StartTrack(track, frames);
+  }
+
+  bool Resume() {
+    if (ended_ || !pipeline_) return Play(ended_ ? FirstTrack() : current_, 0);
+    playing_ = gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    return playing_;
+  }
+
+  void Stop() {
+    if (pipeline_) gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    playing_ = false;
+  }
+
+  void Close() {
+    if (pipeline_) {
+      gst_element_set_state(pipeline_, GST_STATE_NULL);
+      gst_object_unref(pipeline_);
+      pipeline_ = nullptr;
+    }
+    playing_ = false;
+  }
+
+ private:
+  struct Track {
+    int number, start, last;
+    bool audio;
+  };
+
+  bool StartTrack(int track, int frames) {
+    if (!pipeline_) {
+      pipeline_ = gst_pipeline_new(nullptr);
+      source_ = gst_element_factory_make("cdiocddasrc", nullptr);
+      GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+      GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+      GstElement* sink = MakeAudioSink();
+      if (!source_ || !convert || !resample || !sink) {
+        for (GstElement* e : {source_, convert, resample, sink})
+          if (e) gst_object_unref(e);
+        gst_object_unref(pipeline_);
+        pipeline_ = source_ = nullptr;
+        return false;
+      }
+      g_object_set(source_, "device", device_.c_str(), nullptr);
+      gst_bin_add_many(GST_BIN(pipeline_), source_, convert, resample, sink, nullptr);
+      gst_element_link_many(source_, convert, resample, sink, nullptr);
+    }
+    // A new track goes through READY: a flushing seek on this source after its end aborts.
+    gst_element_set_state(pipeline_, GST_STATE_READY);
+    gst_element_get_state(pipeline_, nullptr, nullptr, kOpenTimeout);
+    DrainBusForEnd(pipeline_);
+    g_object_set(source_, "track", guint(track), nullptr);
+    if (!WaitForState(pipeline_, GST_STATE_PAUSED)) return false;
+    if (frames > 0)
+      gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GstClockTime(frames) * GST_SECOND / 75);
+    playing_ = gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    return playing_;
+  }
+
+  // At a track's end the next one starts, until the disc's end.
+  void Follow() {
+    if (!pipeline_ || ended_ || !DrainBusForEnd(pipeline_)) return;
+    if (HasTrack(current_ + 1)) {
+      ++current_;
+      StartTrack(current_, 0);
+    } else {
+      ended_ = true;
+      playing_ = false;
+    }
+  }
+
+  std::string device_;
+  std::vector<Track> tracks_;
+  GstElement* pipeline_ = nullptr;
+  GstElement* source_ = nullptr;
+  int current_ = 1;
+  bool playing_ = false;
+  bool ended_ = false;
+};
+
+std::vector<std::string> SplitCommand(const std::string& command) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < command.size()) {
+    while (i < command.size() && std::isspace(static_cast<unsigned char>(command[i]))) ++i;
+    if (i >= command.size()) break;
+    if (command[i] == '"') {
+      size_t close = command.find('"', i + 1);
+      if (close == std::string::npos) close = command.size();
+      words.push_back(command.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else {
+      size_t end = i;
+      while (end < command.size() && !std::isspace(static_cast<unsigned char>(command[end]))) ++end;
+      words.push_back(command.substr(i, end - i));
+      i = end;
+    }
+  }
+  return words;
+}
+
+std::string FormatTmsf(int track, int frames) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", track, frames / 75 / 60, frames / 75 % 60, frames % 75);
+  return text;
+}
+
+bool ParseTmsf(const std::string& text, int* track, int* frames) {
+  int t = 0, m = 0, s = 0, f = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d:%2d%c", &t, &m, &s, &f, &tail) != 4) return false;
+  if (t < 1 || m < 0 || s < 0 || s > 59 || f < 0 || f > 74 || text.size() != 11) return false;
+  *track = t;
+  *frames = (m * 60 + s) * 75 + f;
+  return true;
+}
+
+GstMediaControl::GstMediaControl() = default;
+GstMediaControl::~GstMediaControl() = default;
+
+int32_t GstMediaControl::mciSendStringA(const std::string& command, char* reply, uint32_t capacity) {
+  std::string text;
+  int32_t code = Run(command, &text);
+  if (code == 0 && reply != nullptr && capacity > 0) {
+    if (text.size() + 1 > capacity) return kReplyTooLong;  // a reply always ends inside the buffer
+    std::memcpy(reply, text.c_str(), text.size() + 1);
+  }
+  return code;
+}
+
+bool GstMediaControl::mciGetErrorStringA(int32_t code, char* buffer, uint32_t capacity) {
+  static const std::map<int32_t, const char*> descriptions = {
+      {kUnrecognizedCommand, "The command is not recognised."},
+      {kUnknownDevice, "The device is not open or not known."},
+      {kDeviceNotReady, "The device is not ready: no drive or no readable disc."},
+      {kCannotOpen, "The file cannot be opened or played."},
+      {kOutOfRange, "The track or position is outside the disc."},
+      {kBadPosition, "The position is not one this device gave."},
+      {kReplyTooLong, "The reply does not fit the buffer."},
+      {kPlaybackFailed, "Playback could not start."},
+  };
+  auto it = descriptions.find(code);
+  if (it == descriptions.end() || buffer == nullptr || capacity == 0) return false;
+  std::strncpy(buffer, it->second, capacity - 1);
+  buffer[capacity - 1] = '\0';
+  return true;
+}
+
+int32_t GstMediaControl::Run(const std::string& command, std::string* reply) {
+  std::vector<std::string> words = SplitCommand(command);
+  if (words.size() < 2) return kUnrecognizedCommand;
+  words[0] = Lower(words[0]);
+  std::string device = Lower(words[1]);
+  if (device == "cdaudio") return RunCd(words, reply);
+  return RunFile(words, reply);
+}
+
+int32_t GstMediaControl::RunCd(const std::vector<std::string>& w, std::string* reply) {
+  const std::string& verb = w[0];
+  std::vector<std::string> rest;
+  for (size_t i = 2; i < w.size(); ++i) rest.push_back(Lower(w[i]));
+  auto restIs = [&](std::initializer_list<const char*> expected) {
+    if (rest.size() != expected.size()) return false;
+    size_t i = 0;
+    for (const char* e : expected)
+      if (rest[i++] != e) return false;
+    return true;
+  };
+  if (verb == "open" && rest.empty()) {
+    cd_ = std::make_unique<CdPlayer>();
+    if (!cd_->Open() || !cd_->ReadToc()) return kDeviceNotReady;
+    return 0;
+  }
+  if (!cd_) return kUnknownDevice;
+  if (verb == "set" && restIs({"time", "format", "tmsf"})) return 0;
+  if (verb == "close" && rest.empty()) {
+    cd_.reset();
+    return 0;
+  }
+  if (verb == "stop" && rest.empty()) {
+    cd_->Stop();
+    return 0;
+  }
+  if (!cd_->ReadToc() && cd_->TrackCount() == 0) return kDeviceNotReady;
+  if (verb == "status") {
+    if (restIs({"current", "track"})) *reply = std::to_string(cd_->CurrentTrack());
+    else if (restIs({"number", "of", "tracks"})) *reply = std::to_string(cd_->TrackCount());
+    else if (restIs({"mode"})) *reply = cd_->Mode();
+    else if (rest.size() == 3 && rest[0] == "position" && rest[1] == "track") {
+      char* end = nullptr;
+      long track = std::strtol(rest[2].c_str(), &end, 10);
+      if (rest[2].empty() || *end != '\0' || !cd_->HasTrack(int(track))) return kOutOfRange;
+      *reply = FormatTmsf(int(track), 0);
+    } else {
+      return kUnrecognizedCommand;
+    }
+    return 0;
+  }
+  if (verb == "play") {
+    if (rest.empty()) return cd_->Resume() ? 0 : kPlaybackFailed;
+    // "from P" and "to P": every position must be one this service gives out.
+    int track = 0, frames = 0, endTrack = 0, endFrames = 0;
+    bool haveFrom = false;
+    for (size_t i = 0; i + 1 < rest.size() + 1; i += 2) {
+      if (i + 1 >= rest.size()) return kUnrecognizedCommand;
+      if (rest[i] == "from") {
+        if (!ParseTmsf(rest[i + 1], &track, &frames)) return kBadPosition;
+        haveFrom = true;
+      } else if (rest[i] == "to") {
+        if (!ParseTmsf(rest[i + 1], &endTrack, &endFrames)) return kBadPosition;
+      } else {
+        return kUnrecognizedCommand;
+      }
+    }
+    if (!haveFrom) return cd_->Resume() ? 0 : kPlaybackFailed;
+    if (!cd_->HasTrack(track)) return kOutOfRange;
+    return cd_->Play(track, frames) ? 0 : kPlaybackFailed;
+  }
+  return kUnrecognizedCommand;
+}
+
+int32_t GstMediaControl::RunFile(const std::vector<std::string>& w, std::string* reply) {
+  const std::string& verb = w[0];
+  if (verb == "open") {
+    // open "<file>" type <device> alias <name>
+    std::string alias = w[1];
+    for (size_t i = 2; i + 1 < w.size(); ++i)
+      if (Lower(w[i]) == "alias") alias = w[i + 1];
+    auto player = std::make_unique<FilePlayer>();
+    if (!player->Open(w[1], false)) return kCannotOpen;
+    files_[Lower(alias)] = std::move(player);
+    return 0;
+  }
+  auto it = files_.find(Lower(w[1]));
+  if (it == files_.end()) return kUnknownDevice;
+  FilePlayer& p = *it->second;
+  if (verb == "play") {
+    if (w.size() == 4 && Lower(w[2]) == "from") {
+      char* end = nullptr;
+      long ms = std::strtol(w[3].c_str(), &end, 10);
+      if (w[3].empty() || *end != '\0' || ms < 0) return kBadPosition;
+      return p.PlayFrom(ms) ? 0 : kPlaybackFailed;
+    }
+    if (w.size() != 2) return kUnrecognizedCommand;
+    return p.Play() ? 0 : kPlaybackFailed;
+  }
+  if (verb == "status" && w.size() == 3 && Lower(w[2]) == "mode") {
+    *reply = p.Mode();
+    return 0;
+  }
+  if (verb == "stop" && w.size() == 2) {
+    p.Stop();
+    return 0;
+  }
+  if (verb == "close" && w.size() == 2) {
+    files_.erase(it);
+    return 0;
+  }
+  return kUnrecognizedCommand;
+}
+
+bool GstMediaControl::PlaySoundA(const char* name, uint32_t flags) {
+  wave_.reset();
+  if (name == nullptr) return true;
+  auto player = std::make_unique<FilePlayer>();
+  if (!player->Open(name, (flags & SND_LOOP) != 0) || !player->Play()) return false;
+  wave_ = std::move(player);
+  return true;
+}
+
+uint32_t GstMediaControl::waveOutGetNumDevs() {
+  EnsureGstreamer();
+  GstElement* sink = MakeAudioSink();
+  if (sink == nullptr) return 0;
+  gst_object_unref(gst_object_ref_sink(sink));
+  return 1;
+}
+}  // namespace platform::media

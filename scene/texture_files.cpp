@@ -1,0 +1,33 @@
+#include "scene/texture_files.h"
+
+#include <cstdio>
+
+#include "assets/embedded_pictures.h"
+#include "platform/window/debug_log.h"
+#include "platform/window/files.h"
+#include "platform/window/picture_storage.h"
+
+namespace scene {
+constexpr int kTextureCount = 13;
+
+std::string TextureFileName(int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "\\Vantorel%02d.bmp", index);
+  return name;
+}
+
+void WriteTextureFiles(const std::string& folder) {
+  for (int i = 0; i < kTextureCount; ++i) {
+    std::string path = platform::JoinProgramPath(folder, TextureFileName(i));
+    if (!platform::SavePictureAsBitmap(assets::TexturePicture(i), path))
+      platform::DebugSkip("texture files", "cannot write " + path);
+  }
+}
+
+void DeleteTextureFiles(const std::string& folder) {
+  for (int i = 0; i < kTextureCount; ++i) {
+    std::string path = platform::JoinProgramPath(folder, TextureFileName(i));
+    if (!platform::DeleteFileA(path)) platform::DebugSkip("texture files", "cannot delete " + path);
+  }
+}
+}  // namespace scene
