@@ -15,6 +15,7 @@
 #include "platform/window/cursor.h"
 #include "platform/window/debug_log.h"
 #include "platform/window/input_grab.h"
+#include "platform/window/password_check.h"
 #include "platform/window/saver_flag.h"
 #include "platform/window/termination.h"
 #include "platform/window/ticks.h"
@@ -70,7 +71,7 @@ Vantorel_S::Vantorel_S(startup::Vantorel_B& module, music::Sound_03& music, Rand
   });
   Timer1.setInterval(kMp3CheckIntervalMs);
   connect(&Timer1, &QTimer::timeout, this, [this] { music_.RepeatMp3(); });
-  VerifyScreenSavePwd = [](QWidget*) { return true; };
+  VerifyScreenSavePwd = [](QWidget* over) { return platform::VerifyScreenSavePwd(over); };
 }
 
 Vantorel_S::~Vantorel_S() {

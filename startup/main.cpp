@@ -10,7 +10,9 @@
 #include "platform/window/x11_windows.h"
 #include "scene/catalogue.h"
 #include "scene/vantorel_s.h"
+#include "settings_dialog/vantorel_p.h"
 #include "startup/launch_mode.h"
+#include "startup/vantorel_r.h"
 #include "startup/vantorel_b.h"
 
 namespace {
@@ -29,6 +31,7 @@ class Application {
     next.loadDisplayForm = [this] { LoadDisplay(); };
     startup::AfterMain after = module_.Main(startup::PlatformMainServices(), next);
     if (after == startup::AfterMain::EndProcess || !app_) return 0;
+    if (!preview_ && !display_) return 0;  // nothing was loaded: a preview without a host
     return app_->exec();
   }
 
@@ -53,8 +56,14 @@ class Application {
     display_->Form_Load();
   }
 
-  void StartPreview(uint32_t) {}
-  void ShowSettingsDialog() {}
+  void StartPreview(uint32_t host) {
+    if (!EnsureApplication()) return;
+    preview_ = startup::StartPreview(host);
+  }
+  void ShowSettingsDialog() {
+    if (!EnsureApplication()) return;
+    settings_dialog::ShowSettingsDialog(module_);
+  }
 
   const char* argv0_;
   startup::Vantorel_B module_;
@@ -63,6 +72,7 @@ class Application {
   scene::RandomSequence random_;
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<scene::Vantorel_S> display_;
+  std::unique_ptr<startup::Vantorel_R> preview_;
 };
 }  // namespace
 

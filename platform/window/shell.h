@@ -1,0 +1,15 @@
+// Opening a document with the desktop's handler, and the file-open chooser.
+#pragma once
+#include <string>
+
+class QWidget;
+
+namespace platform {
+// Opens a local file (or address) the way the desktop opens it; false when nothing could.
+bool ShellExecuteOpen(const std::string& fileOrUrl);
+
+// The file-open chooser: title, filter description and patterns (matched in any case).
+// Empty when cancelled.
+std::string GetOpenFileNameA(QWidget* owner, const std::string& title, const std::string& filterName,
+                             const std::string& patterns);
+}  // namespace platform

@@ -1,0 +1,52 @@
+// A small X client for the tests that run the real program:
+//   x_helper window <caption> <width> <height>  maps a window with that caption, prints its id,
+//                                               and lives until killed
+//   x_helper grab                               exits 0 when it could grab the keyboard, 1 when not
+//   x_helper children <window id>              prints the ids of the window's children
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d || argc < 2) return 2;
+  std::string mode = argv[1];
+  if (mode == "window" && argc == 5) {
+    int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+    Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), 50, 60, w, h, 0, 0, 0x203040);
+    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    XChangeProperty(d, win, XInternAtom(d, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(argv[2]), int(std::strlen(argv[2])));
+    XStoreName(d, win, argv[2]);
+    XMapWindow(d, win);
+    XSync(d, False);
+    std::printf("%lu\n", win);
+    std::fflush(stdout);
+    for (;;) {
+      while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+      }
+      usleep(20000);
+    }
+  }
+  if (mode == "grab") {
+    int r = XGrabKeyboard(d, DefaultRootWindow(d), True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XSync(d, False);
+    return r == GrabSuccess ? 0 : 1;
+  }
+  if (mode == "children" && argc == 3) {
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, Window(std::strtoul(argv[2], nullptr, 0)), &root, &parent, &children, &n)) return 1;
+    for (unsigned i = 0; i < n; ++i) std::printf("%lu\n", children[i]);
+    return 0;
+  }
+  return 2;
+}
