@@ -3,6 +3,7 @@
 //                                               and lives until killed
 //   x_helper grab                               exits 0 when it could grab the keyboard, 1 when not
 //   x_helper children <window id>              prints the ids of the window's children
+//   x_helper viewable <window id>              exits 0 when the window is mapped and viewable
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
     if (!XQueryTree(d, Window(std::strtoul(argv[2], nullptr, 0)), &root, &parent, &children, &n)) return 1;
     for (unsigned i = 0; i < n; ++i) std::printf("%lu\n", children[i]);
     return 0;
+  }
+  if (mode == "viewable" && argc == 3) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, Window(std::strtoul(argv[2], nullptr, 0)), &a)) return 1;
+    return a.map_state == IsViewable ? 0 : 1;
   }
   return 2;
 }

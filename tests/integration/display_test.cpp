@@ -1,0 +1,138 @@
+// The full-screen display as a user meets it.
+#include <gtest/gtest.h>
+
+#include "tests/integration/real_program.h"
+
+using namespace integration;
+
+namespace {
+bool IsBlack(QRgb c) {
+  return qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 0;
+}
+bool IsLabelGreen(QRgb c) {
+  return qGreen(c) > 140 && qRed(c) < 110 && qBlue(c) < 90;
+}
+int GreenPixels(const QImage& img, QRect area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) n += IsLabelGreen(img.pixel(x, y));
+  return n;
+}
+
+struct RunningDisplay {
+  XServer x;
+  ProgramFolder folder;
+  Process program;
+  void Start(const std::string& settings, const std::vector<std::string>& args = {},
+             const std::vector<std::string>& env = {}) {
+    ASSERT_TRUE(x.ok());
+    folder.WriteSettings(settings);
+    program = folder.Start(args, env);
+    ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); })) << "no display window";
+  }
+};
+}  // namespace
+
+TEST(Display, ShowsTheSunInTheBandWithGreenLabelAndBlackBars) {
+  for (const char* device : {"hardware", "reference"}) {
+    for (int names : {1, 0}) {
+      RunningDisplay d;
+      d.Start("視点・回転=2\r\n視点・距離=0\r\n惑星名=" + std::to_string(names) + "\r\n", {},
+              {std::string("TESSARIN_DEVICE=") + device});
+      // The band is drawn once frames run: wait for the Sun's orange at the band's centre.
+      QImage shot;
+      ASSERT_TRUE(WaitFor([&] {
+        shot = d.x.Screenshot();
+        QRgb c = shot.isNull() ? 0 : shot.pixel(480, 384);
+        return qRed(c) > 150 && qGreen(c) > 40 && qBlue(c) < 90;
+      })) << device;
+      ASSERT_EQ(shot.size(), QSize(1024, 768));
+      for (int y : {0, 100, 191, 576, 700, 767})
+        for (int x : {0, 300, 512, 1023}) EXPECT_TRUE(IsBlack(shot.pixel(x, y))) << device << " " << x << "," << y;
+      int green = GreenPixels(shot, QRect(512, 384, 200, 16));
+      if (names == 1) EXPECT_GT(green, 5) << device;
+      else EXPECT_EQ(GreenPixels(shot, QRect(0, 192, 1024, 384)), 0) << device;
+      // The Sun stays at the band's centre across frames.
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      QRgb later = d.x.Screenshot().pixel(480, 384);
+      EXPECT_GT(qRed(later), 150);
+      d.program.Kill(SIGTERM);
+      EXPECT_TRUE(d.program.WaitForExit());
+    }
+  }
+}
+
+TEST(Display, TextureFilesExistWhileRunningAndAreReplacedAndRemoved) {
+  RunningDisplay d;
+  // A stale file of other content is replaced.
+  testsupport::WriteFile(d.folder / "Vantorel05.bmp", "stale");
+  d.Start("視点・回転=2\r\n");
+  EXPECT_TRUE(WaitFor([&] { return d.folder.TextureFileCount() == 13; }));
+  QImage jupiter(QString::fromStdString(d.folder / "Vantorel05.bmp"));
+  EXPECT_EQ(jupiter.size(), QSize(252, 124));
+  QImage earth(QString::fromStdString(d.folder / "Vantorel03.bmp"));
+  EXPECT_EQ(earth.size(), QSize(256, 256));
+  Shell("xdotool key --clearmodifiers a");
+  ASSERT_TRUE(d.program.WaitForExit());
+  EXPECT_EQ(d.program.exitCode(), 0);
+  EXPECT_EQ(d.folder.TextureFileCount(), 0);
+  EXPECT_FALSE(FindWindowByCaption("Vantorel_Main"));
+}
+
+TEST(Display, EndedFromOutsideLeavesNoTextureFiles) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    RunningDisplay d;
+    d.Start("", {"/s"});
+    ASSERT_TRUE(WaitFor([&] { return d.folder.TextureFileCount() == 13; }));
+    d.program.Kill(sig);
+    ASSERT_TRUE(d.program.WaitForExit());
+    EXPECT_EQ(d.folder.TextureFileCount(), 0) << sig;
+  }
+}
+
+TEST(Display, BrokenSurroundingsDoNotStopTheRun) {
+  {  // no body mesh: bodies undrawn, the run goes on
+    RunningDisplay d;
+    std::filesystem::remove(d.folder / "Vantorel1.x");
+    d.Start("視点・回転=2\r\n");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(d.program.Running());
+    QRgb centre = d.x.Screenshot().pixel(480, 384);
+    EXPECT_LT(qRed(centre), 60);  // no Sun
+  }
+  {  // a folder where Vantorel05.bmp should be written: Jupiter onwards incomplete, the run goes on
+    RunningDisplay d;
+    std::filesystem::create_directory(d.folder / "Vantorel05.bmp");
+    d.Start("視点・回転=2\r\n");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(d.program.Running());
+    Shell("xdotool key --clearmodifiers a");
+    ASSERT_TRUE(d.program.WaitForExit());
+    EXPECT_TRUE(std::filesystem::is_directory(d.folder / "Vantorel05.bmp"));
+    EXPECT_EQ(d.folder.TextureFileCount(), 0);
+  }
+}
+
+TEST(Display, BandGeometryFollowsTheScreen) {
+  // An odd screen height: the band is rounded down and the top bar is the thinner one.
+  XServer x("800x601x24");
+  ASSERT_TRUE(x.ok());
+  ProgramFolder folder;
+  folder.WriteSettings("視点・回転=2\r\n");
+  Process p = folder.Start({});
+  ASSERT_TRUE(WaitFor([&] {
+    QImage s = x.Screenshot();
+    return !s.isNull() && qRed(s.pixel(390, 300)) > 150;
+  }));
+  QImage shot = x.Screenshot();
+  // Band height 300 at top (601 - 300) / 2 = 150: rows 150 .. 449.
+  int firstLit = -1, lastLit = -1;
+  for (int y = 0; y < 601; ++y) {
+    bool lit = false;
+    for (int xx = 0; xx < 800 && !lit; xx += 2) lit = !IsBlack(shot.pixel(xx, y));
+    if (lit && firstLit < 0) firstLit = y;
+    if (lit) lastLit = y;
+  }
+  EXPECT_GE(firstLit, 150);
+  EXPECT_LE(lastLit, 449);
+}

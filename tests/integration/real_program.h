@@ -1,0 +1,214 @@
+// Runs the real program as a user meets it: its own X server, its own program folder
+// of links, its own registry folder; waits for outcomes with generous deadlines.
+#pragma once
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace integration {
+namespace fs = std::filesystem;
+
+inline const std::string kBin = TESSARIN_BINARY_DIR "/bin";
+constexpr auto kDeadline = std::chrono::seconds(20);
+
+// Waits until the predicate holds or the deadline passes; true when it held.
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline = kDeadline) {
+  auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+inline int Shell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// A private X server, 1024 x 768, for one test; DISPLAY points at it.
+class XServer {
+ public:
+  explicit XServer(const std::string& screen = "1024x768x24") {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // Read up to the end of the line: the server writes the number and the newline apart,
+    // and dies if the pipe is closed in between.
+    std::string number;
+    char c = 0;
+    while (true) {
+      ssize_t n = read(fds[0], &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+  bool ok() const { return !display_.empty(); }
+  // A screenshot of the whole screen.
+  QImage Screenshot() const {
+    testsupport::TempDir dir;
+    std::string file = dir / "shot.png";
+    Shell("import -display " + display_ + " -window root " + file + " 2>/dev/null");
+    return QImage(QString::fromStdString(file));
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// A background process of the test (a helper window, a window manager).
+class Process {
+ public:
+  Process() = default;
+  explicit Process(const std::vector<std::string>& argv, const std::string& stdoutFile = "") { Start(argv, stdoutFile); }
+  Process(Process&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
+  Process& operator=(Process&& o) noexcept {
+    if (this != &o) {
+      Kill(SIGKILL);
+      pid_ = o.pid_;
+      exitCode_ = o.exitCode_;
+      o.pid_ = -1;
+    }
+    return *this;
+  }
+  ~Process() { Kill(SIGKILL); }
+  void Start(const std::vector<std::string>& argv, const std::string& stdoutFile = "") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (!stdoutFile.empty()) {
+        FILE* f = std::freopen(stdoutFile.c_str(), "w", stdout);
+        (void)f;
+      }
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+  }
+  bool Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      pid_ = -1;
+      return false;
+    }
+    return true;
+  }
+  void Kill(int sig = SIGTERM) {
+    if (pid_ > 0) {
+      kill(pid_, sig);
+      if (sig == SIGKILL) {
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+      }
+    }
+  }
+  bool WaitForExit(std::chrono::milliseconds deadline = kDeadline) {
+    return WaitFor([this] { return !Running(); }, deadline);
+  }
+  int exitCode() const { return exitCode_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int exitCode_ = -1;
+};
+
+// A program folder of links to the built program and its mesh files, with the settings
+// file and registry folder of the test.
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    for (const char* f : {"tessarin", "Vantorel1.x", "Vantorel2.x", "Tessarin.html"})
+      if (fs::exists(kBin + "/" + f)) fs::create_symlink(kBin + "/" + f, dir_ / f);
+    fs::create_directories(config_ / "tessarin");
+    setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+  }
+  std::string path() const { return dir_.path(); }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+  // Writes Tessarin.ini from UTF-8 lines (stored in code page 932).
+  void WriteSettings(const std::string& linesUtf8) const;
+  void SetPasswordFlag(int value) const {
+    testsupport::WriteFile(config_ / "tessarin/user.reg",
+                           "REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\desktop]\n\"ScreenSaveUsePassword\"=dword:0000000" +
+                               std::to_string(value) + "\n");
+  }
+  int TextureFileCount() const {
+    int n = 0;
+    for (int i = 0; i <= 12; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Vantorel%02d.bmp", i);
+      n += fs::is_regular_file(dir_ / name);
+    }
+    return n;
+  }
+  Process Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const {
+    std::vector<std::string> argv = {"env"};
+    for (const std::string& e : env) argv.push_back(e);
+    argv.push_back(dir_ / "tessarin");
+    for (const std::string& a : args) argv.push_back(a);
+    return Process(argv);
+  }
+
+ private:
+  testsupport::TempDir dir_;
+  testsupport::TempDir config_;
+};
+
+// The X window id with that exact caption, or 0.
+uint32_t FindWindowByCaption(const std::string& caption);
+
+// True once a window with that caption is mapped and viewable (its load has finished).
+inline bool WindowShown(const std::string& caption) {
+  uint32_t id = FindWindowByCaption(caption);
+  return id != 0 && Shell(kBin + "/x_helper viewable " + std::to_string(id)) == 0;
+}
+}  // namespace integration

@@ -1,0 +1,98 @@
+// Start-up as the screen-saver host meets it: one copy at a time, modes that end at once,
+// and the preview inside the host's window.
+#include <gtest/gtest.h>
+
+#include "tests/integration/real_program.h"
+
+using namespace integration;
+
+namespace {
+// A window of another client with the given caption; its id, or 0.
+uint32_t HelperWindow(Process& p, const testsupport::TempDir& dir, const std::string& caption, int w = 152, int h = 112) {
+  std::string idFile = dir / "id";
+  p.Start({kBin + "/x_helper", "window", caption, std::to_string(w), std::to_string(h)}, idFile);
+  std::string id;
+  WaitFor([&] {
+    id = Output("cat " + idFile);
+    return !id.empty();
+  });
+  return uint32_t(std::strtoul(id.c_str(), nullptr, 10));
+}
+}  // namespace
+
+TEST(SingleInstance, ARunningDisplayOrDialogStopsEveryNewStart) {
+  for (bool windowManager : {false, true}) {
+    for (const char* caption : {"Vantorel_Main", "Tessarinの設定"}) {
+      XServer x;
+      ASSERT_TRUE(x.ok());
+      Process wm;
+      if (windowManager) {
+        wm.Start({"openbox", "--sm-disable"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      }
+      testsupport::TempDir dir;
+      Process other;
+      ASSERT_NE(HelperWindow(other, dir, caption), 0u);
+      ASSERT_TRUE(WaitFor([&] { return FindWindowByCaption(caption) != 0; }));
+      ProgramFolder folder;
+      for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"/s"}, {}, {"/c"}, {"/p", "1234"}}) {
+        Process p = folder.Start(args);
+        EXPECT_TRUE(p.WaitForExit()) << caption;
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(folder.TextureFileCount(), 0);
+      }
+    }
+  }
+}
+
+TEST(Modes, OtherLettersEndAtOnce) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  ProgramFolder folder;
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"/x"}, {"s"}, {"/k", "5"}, {"/a"}, {"/a", "1234"}, {"/p", "0"},
+                                             {"/p", "99999999"}, {"/p", "abc"}}) {
+    Process p = folder.Start(args);
+    EXPECT_TRUE(p.WaitForExit()) << args[0];
+    EXPECT_EQ(p.exitCode(), 0);
+  }
+  EXPECT_EQ(FindWindowByCaption("Vantorel_Main"), 0u);
+}
+
+TEST(Preview, LivesInsideTheHostAndGoesWithIt) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  testsupport::TempDir dir;
+  Process host;
+  uint32_t id = HelperWindow(host, dir, "Host", 152, 112);
+  ASSERT_NE(id, 0u);
+  ProgramFolder folder;
+  Process preview = folder.Start({"/p", std::to_string(id)});
+  ASSERT_TRUE(WaitFor([&] { return !Output(kBin + "/x_helper children " + std::to_string(id)).empty(); }))
+      << "the preview did not become a child of the host";
+  // The picture fills the host edge to edge: the Sun's glow at the left, black sky at the right.
+  QImage shot;
+  ASSERT_TRUE(WaitFor([&] {
+    shot = x.Screenshot();
+    QRgb left = shot.pixel(50 + 5, 60 + 56);
+    return qRed(left) > 150;
+  }));
+  QRgb sky = shot.pixel(50 + 150, 60 + 5);
+  EXPECT_LT(qRed(sky) + qGreen(sky) + qBlue(sky), 200);
+  host.Kill(SIGKILL);
+  EXPECT_TRUE(preview.WaitForExit());
+}
+
+TEST(Preview, NotStartedWhileTheDisplayRuns) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  testsupport::TempDir dir;
+  Process display, host;
+  ASSERT_NE(HelperWindow(display, dir, "Vantorel_Main"), 0u);
+  testsupport::TempDir dir2;
+  uint32_t id = HelperWindow(host, dir2, "Host");
+  ProgramFolder folder;
+  Process preview = folder.Start({"/p", std::to_string(id)});
+  EXPECT_TRUE(preview.WaitForExit());
+  EXPECT_TRUE(Output(kBin + "/x_helper children " + std::to_string(id)).empty());
+}
