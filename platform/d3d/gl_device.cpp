@@ -223,6 +223,10 @@ bool GlDevice::MakeCurrent() {
   return surface_->MakeCurrent();
 }
 
+void GlDevice::CaptureFrames(bool on) {
+  surface_->capture = on;
+}
+
 QImage GlDevice::GrabFrame() {
   return surface_->Grab();
 }

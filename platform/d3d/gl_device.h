@@ -54,7 +54,8 @@ class GlDevice : public d3d::Direct3DDevice8 {
 
   DeviceKind Kind() const { return kind_; }
   std::string Description() const;
-  // The last presented frame, read back (for tests and screenshots).
+  // Keeps a copy of each presented frame from now on; GrabFrame returns the last one.
+  void CaptureFrames(bool on);
   QImage GrabFrame();
 
   // Used by the utility library.

@@ -109,20 +109,18 @@ class WindowSurface : public Surface {
     if (QOpenGLContext::currentContext() == &context_) return true;
     return context_.makeCurrent(window_);
   }
-  void Present() override { context_.swapBuffers(window_); }
-  QSize PixelSize() const override { return window_->size() * window_->devicePixelRatio(); }
-  QImage Grab() override {
-    MakeCurrent();
-    glReadBuffer(GL_FRONT);
-    QImage image = ReadBack(PixelSize().width(), PixelSize().height());
-    glReadBuffer(GL_BACK);
-    return image;
+  void Present() override {
+    if (capture) last_ = ReadBack(PixelSize().width(), PixelSize().height());  // the back buffer, before the swap
+    context_.swapBuffers(window_);
   }
+  QSize PixelSize() const override { return window_->size() * window_->devicePixelRatio(); }
+  QImage Grab() override { return last_; }
 
  private:
   GlWindow* window_ = nullptr;
   QWidget* container_ = nullptr;
   QOpenGLContext context_;
+  QImage last_;
 };
 
 // Shows the software device's frames.

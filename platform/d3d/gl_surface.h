@@ -17,6 +17,8 @@ class Surface {
   virtual void Present() = 0;
   virtual QSize PixelSize() const = 0;
   virtual QImage Grab() = 0;
+  // Keep a copy of every presented frame (for tests and screenshots; costs a read-back).
+  bool capture = false;
   std::function<void()> onExposed;
   std::function<void(QEvent*)> onInput;
 };

@@ -4,7 +4,9 @@
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -130,15 +132,171 @@ d3d::D3DMATERIAL8 MaterialOf(const aiMaterial* m) {
 }
 }  // namespace
 
+// The file as a stream of tokens, the same for text and binary files: words, braces and
+// numbers. Template declarations and strings are left out.
+struct Token {
+  enum Kind { Word, Open, Close, Number } kind;
+  std::string word;
+  double number = 0;
+};
+
+std::vector<Token> TextTokens(const std::string& b) {
+  std::vector<Token> out;
+  size_t i = 16;
+  while (i < b.size()) {
+    char c = b[i];
+    if (c == '/' && i + 1 < b.size() && b[i + 1] == '/') {
+      while (i < b.size() && b[i] != '\n') ++i;
+    } else if (c == '#') {
+      while (i < b.size() && b[i] != '\n') ++i;
+    } else if (c == '"') {
+      size_t close = b.find('"', i + 1);
+      i = close == std::string::npos ? b.size() : close + 1;
+    } else if (c == '<') {
+      size_t close = b.find('>', i + 1);
+      i = close == std::string::npos ? b.size() : close + 1;
+    } else if (c == '{' || c == '}') {
+      out.push_back({c == '{' ? Token::Open : Token::Close});
+      ++i;
+    } else if (IsDigit(c) || c == '-' || c == '+' || c == '.') {
+      char* end = nullptr;
+      double v = std::strtod(b.c_str() + i, &end);
+      size_t used = size_t(end - (b.c_str() + i));
+      if (used == 0) {
+        ++i;
+        continue;
+      }
+      out.push_back({Token::Number, "", v});
+      i += used;
+    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      size_t j = i;
+      while (j < b.size() && (std::isalnum(static_cast<unsigned char>(b[j])) || b[j] == '_' || b[j] == '-')) ++j;
+      out.push_back({Token::Word, b.substr(i, j - i)});
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::vector<Token> BinaryTokens(const std::string& b, size_t floatSize) {
+  std::vector<Token> out;
+  size_t i = 16;
+  auto u32 = [&](size_t at) { return ReadU32(b, at); };
+  while (i + 2 <= b.size()) {
+    uint16_t token = uint16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8);
+    i += 2;
+    if (token == 1 || token == 2) {
+      uint32_t n = u32(i);
+      if (token == 1) out.push_back({Token::Word, b.substr(i + 4, n)});
+      i += 4 + n + (token == 2 ? 2 : 0);
+    } else if (token == 3) {
+      out.push_back({Token::Number, "", double(int32_t(u32(i)))});
+      i += 4;
+    } else if (token == 5) {
+      i += 16;
+    } else if (token == 6 || token == 7) {
+      uint32_t n = u32(i);
+      i += 4;
+      for (uint32_t k = 0; k < n; ++k) {
+        double v = 0;
+        if (token == 6) {
+          v = double(u32(i));
+          i += 4;
+        } else if (floatSize == 4) {
+          float f;
+          std::memcpy(&f, b.data() + i, 4);
+          v = f;
+          i += 4;
+        } else {
+          std::memcpy(&v, b.data() + i, 8);
+          i += 8;
+        }
+        out.push_back({Token::Number, "", v});
+      }
+    } else if (token == 10 || token == 11) {
+      out.push_back({token == 10 ? Token::Open : Token::Close});
+    } else if (token == 31) {
+      out.push_back({Token::Word, "template"});
+    }
+  }
+  return out;
+}
+
+// Checks the counts and indices of Mesh, MeshNormals and MeshMaterialList blocks against
+// the data that follows them: the parser behind us accepts an index past its list silently.
+class StructureCheck {
+ public:
+  explicit StructureCheck(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+  std::string Run() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (t_[i].kind != Token::Word) continue;
+      const std::string& w = t_[i].word;
+      size_t open = i + 1;
+      if (open < t_.size() && t_[open].kind == Token::Word) ++open;  // the block's own name
+      if (open >= t_.size() || t_[open].kind != Token::Open) continue;
+      std::string problem;
+      if (w == "Mesh") problem = Faces(open + 1, nullptr);
+      else if (w == "MeshNormals") problem = Faces(open + 1, nullptr);
+      else if (w == "MeshMaterialList") problem = MaterialList(open + 1);
+      if (!problem.empty()) return w + ": " + problem;
+    }
+    return "";
+  }
+
+ private:
+  bool NumberAt(size_t i, double* v) const {
+    if (i >= t_.size() || t_[i].kind != Token::Number) return false;
+    *v = t_[i].number;
+    return true;
+  }
+  // N; N vectors; F; F faces of c indices below N.
+  std::string Faces(size_t i, size_t*) const {
+    double n = 0, f = 0, c = 0, index = 0;
+    if (!NumberAt(i, &n) || n < 0) return "no vertex count";
+    size_t at = i + 1 + size_t(n) * 3;
+    if (n * 3 > double(t_.size()) || at > t_.size()) return "fewer vertices than declared";
+    for (size_t k = i + 1; k < at; ++k)
+      if (t_[k].kind != Token::Number) return "fewer vertices than declared";
+    if (!NumberAt(at, &f) || f < 0 || f > double(t_.size())) return "no face count";
+    ++at;
+    for (size_t face = 0; face < size_t(f); ++face) {
+      if (!NumberAt(at++, &c) || c < 0 || c > double(t_.size())) return "fewer faces than declared";
+      for (size_t k = 0; k < size_t(c); ++k) {
+        if (!NumberAt(at++, &index)) return "a face shorter than declared";
+        if (index < 0 || index >= n) return "a face index outside the vertex list";
+      }
+    }
+    return "";
+  }
+  // nMaterials; nFaceIndexes; indices below nMaterials.
+  std::string MaterialList(size_t i) const {
+    double materials = 0, count = 0, index = 0;
+    if (!NumberAt(i, &materials) || !NumberAt(i + 1, &count) || count < 0 || count > double(t_.size()))
+      return "no counts";
+    for (size_t k = 0; k < size_t(count); ++k) {
+      if (!NumberAt(i + 2 + k, &index)) return "fewer material indices than declared";
+      if (index < 0 || index >= materials) return "a material index outside the material list";
+    }
+    return "";
+  }
+  std::vector<Token> t_;
+};
+
 std::string PreScanXFile(const std::string& bytes) {
   if (bytes.size() < 16 || bytes.compare(0, 4, "xof ") != 0) return "not a .x file";
   if (bytes.size() > kMaxFileBytes) return "file too large";
   std::string format = bytes.substr(8, 4);
   std::string floatBits = bytes.substr(12, 4);
   if (floatBits != "0032" && floatBits != "0064") return "unknown float size";
-  if (format == "txt ") return PreScanText(bytes);
-  if (format == "bin ") return PreScanBinary(bytes, floatBits == "0064" ? 8 : 4);
-  return "compressed or unknown format";
+  size_t floatSize = floatBits == "0064" ? 8 : 4;
+  std::string problem;
+  if (format == "txt ") problem = PreScanText(bytes);
+  else if (format == "bin ") problem = PreScanBinary(bytes, floatSize);
+  else return "compressed or unknown format";
+  if (!problem.empty()) return problem;
+  return StructureCheck(format == "txt " ? TextTokens(bytes) : BinaryTokens(bytes, floatSize)).Run();
 }
 
 bool LoadXMeshFile(const std::string& path, XMeshFile* out, std::string* why) {
@@ -158,7 +316,7 @@ bool LoadXMeshFile(const std::string& path, XMeshFile* out, std::string* why) {
   // Assimp turns .x data right-handed unless told to convert back: with ConvertToLeftHanded the
   // file's own coordinates, winding and texture coordinates are kept,
   // and normals are never invented here (missing ones are computed by ComputeVertexNormals).
-  const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_Triangulate | aiProcess_ConvertToLeftHanded, "x");
+  const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_Triangulate | aiProcess_ConvertToLeftHanded | aiProcess_JoinIdenticalVertices, "x");
   if (scene == nullptr || scene->mRootNode == nullptr) {
     *why = importer.GetErrorString();
     return false;

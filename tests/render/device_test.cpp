@@ -1,0 +1,197 @@
+// Real frames from the OpenGL device, hardware and reference, with fixed inputs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <cmath>
+
+#include "platform/d3d/gl_device.h"
+#include "tests/support/temp_dir.h"
+#include "view/d3dx_math.h"
+#include "view/scene_math.h"
+
+using namespace d3d;
+using platform::gl::DeviceKind;
+using platform::gl::GlDevice;
+
+namespace {
+// A one-sided square facing -z (clockwise seen from -z), 2 x 2 around the origin.
+const char* kSquare = R"(xof 0302txt 0032
+Mesh Square {
+ 4;
+ -1.0;1.0;0.0;, 1.0;1.0;0.0;, 1.0;-1.0;0.0;, -1.0;-1.0;0.0;;
+ 2;
+ 3;0,1,2;, 3;0,2,3;;
+ MeshMaterialList { 1; 2; 0, 0;; Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }
+ MeshNormals { 4; 0.0;0.0;-1.0;, 0.0;0.0;-1.0;, 0.0;0.0;-1.0;, 0.0;0.0;-1.0;; 2; 3;0,1,2;, 3;0,2,3;; }
+ MeshTextureCoords { 4; 0.0;0.0;, 1.0;0.0;, 1.0;1.0;, 0.0;1.0;; }
+}
+)";
+
+class DeviceTest : public ::testing::TestWithParam<DeviceKind> {
+ protected:
+  void SetUp() override {
+    area_.setGeometry(0, 0, 200, 200);
+    area_.show();
+    QApplication::processEvents();
+    std::string why;
+    ASSERT_FALSE(FAILED(GlDevice::Create(&area_, GetParam(), &device_, &why))) << why;
+    device_->CaptureFrames(true);
+    d3dx_ = platform::gl::CreateD3DX();
+    testsupport::WriteFile(dir_ / "square.x", kSquare);
+    testsupport::WriteFile(dir_ / "sphere.x", testsupport::ReadFile(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel1.x"));
+    D3DXMaterialsBuffer m;
+    uint32_t count = 0;
+    ASSERT_FALSE(FAILED(d3dx_->LoadMeshFromX(dir_ / "square.x", D3DXMESH_MANAGED, device_.get(), &m, &count, &square_)));
+    ASSERT_FALSE(FAILED(d3dx_->LoadMeshFromX(dir_ / "sphere.x", D3DXMESH_MANAGED, device_.get(), &m, &count, &sphere_)));
+    // Camera at z = -20 looking at the origin; world +x is to the right of the picture.
+    D3DVECTOR eye{0, 0, -20}, at{0, 0, 0}, up{0, 1, 0};
+    D3DMATRIX view, projection;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.0f, 1, 100);
+    device_->SetTransform(D3DTS_VIEW, view);
+    device_->SetTransform(D3DTS_PROJECTION, projection);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_POINT;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Range = 2000;
+    light.Attenuation0 = 1;
+    device_->SetLight(0, light);
+    device_->LightEnable(0, true);
+    device_->SetRenderState(D3DRS_AMBIENT, D3DColorRGBA(0.3f, 0.3f, 0.3f, 1));
+    white_.Diffuse = white_.Ambient = {1, 1, 1, 1};
+    device_->SetMaterial(white_);
+  }
+  void Draw(D3DXMesh* mesh, D3DVECTOR at, float scale, float yaw = 0) {
+    device_->SetTransform(D3DTS_WORLD, view::SetMatrix(at, yaw, 0, 0, scale, scale, scale));
+    mesh->DrawSubset(0);
+  }
+  QImage Frame(const std::function<void()>& draw) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0);
+    device_->BeginScene();
+    draw();
+    device_->EndScene();
+    device_->Present();
+    QApplication::processEvents();
+    return device_->GrabFrame();
+  }
+  static int Brightness(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); }
+
+  QWidget area_;
+  testsupport::TempDir dir_;
+  std::unique_ptr<GlDevice> device_;
+  std::unique_ptr<D3DX8> d3dx_;
+  std::shared_ptr<D3DXMesh> square_, sphere_;
+  D3DMATERIAL8 white_;
+};
+}  // namespace
+
+TEST_P(DeviceTest, PointLightWithRangeAndAmbient) {
+  device_->SetRenderState(D3DRS_LIGHTING, 1);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  // A sphere (radius 2.5) right of the light: bright on its left, ambient-only on its right.
+  QImage lit = Frame([&] { Draw(sphere_.get(), {6, 0, 0}, 1); });
+  ASSERT_EQ(lit.size(), QSize(200, 200));
+  int y = 100, left = -1, right = -1;
+  for (int x = 0; x < 200; ++x)
+    if (Brightness(lit.pixel(x, y)) > 0) {
+      if (left < 0) left = x;
+      right = x;
+    }
+  ASSERT_GT(left, 100) << "the sphere is right of centre";
+  QRgb facing = lit.pixel(left + 3, y), away = lit.pixel(right - 3, y);
+  EXPECT_GT(qRed(facing), 200);
+  EXPECT_NEAR(qRed(away), 77, 6);  // ambient only: 0.3 of white
+  // Beyond the light's range: ambient only everywhere.
+  D3DLIGHT8 shortLight{};
+  shortLight.Type = D3DLIGHT_POINT;
+  shortLight.Diffuse = {1, 1, 1, 1};
+  shortLight.Range = 3;
+  shortLight.Attenuation0 = 1;
+  device_->SetLight(0, shortLight);
+  QImage far = Frame([&] { Draw(sphere_.get(), {6, 0, 0}, 1); });
+  EXPECT_NEAR(qRed(far.pixel(left + 3, y)), 77, 6);
+  // A scaled body is lit like one of scale 1 (normals renormalised).
+  device_->SetLight(0, D3DLIGHT8{1, {1, 1, 1, 1}, {}, {}, {}, {}, 2000, 0, 1, 0, 0, 0, 0});
+  QImage small = Frame([&] { Draw(sphere_.get(), {6, 0, 0}, 0.25f); });
+  EXPECT_LT(qRed(small.pixel(lround(200 * 0.5 + 200 * 0.5 * 6 / (20 * 0.4142)) - 2, 100)), 256);
+  int brightest = 0;
+  for (int x = 100; x < 200; ++x) brightest = std::max(brightest, qRed(small.pixel(x, 100)));
+  EXPECT_GT(brightest, 200);
+  EXPECT_LT(brightest, 256);
+}
+
+TEST_P(DeviceTest, CullingDepthAndUnlitTextures) {
+  device_->SetRenderState(D3DRS_LIGHTING, 0);
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  // The square faces the camera clockwise: counter-clockwise culling keeps it, clockwise removes it.
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  EXPECT_EQ(Frame([&] { Draw(square_.get(), {0, 0, 0}, 3); }).pixel(100, 100), qRgb(255, 255, 255));
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  EXPECT_EQ(Frame([&] { Draw(square_.get(), {0, 0, 0}, 3); }).pixel(100, 100), qRgb(0, 0, 0));
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+
+  // A red picture modulated by the white of an unlit vertex shows red.
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(qRgb(200, 30, 20));
+  red.save(QString::fromStdString(dir_ / "red.bmp"), "BMP");
+  std::shared_ptr<Direct3DTexture8> texture;
+  ASSERT_FALSE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "red.bmp", &texture)));
+  EXPECT_TRUE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "missing.bmp", &texture)) && texture);
+  testsupport::WriteFile(dir_ / "broken.bmp", "BM not really");
+  std::shared_ptr<Direct3DTexture8> broken;
+  EXPECT_TRUE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "broken.bmp", &broken)));
+  // Depth on: the nearer square wins; depth off: the later one is drawn over it.
+  auto nearThenFar = [&] {
+    device_->SetTexture(0, texture.get());
+    Draw(square_.get(), {0, 0, -5}, 2);
+    device_->SetTexture(0, nullptr);
+    Draw(square_.get(), {0, 0, 5}, 8);
+  };
+  QRgb depthOn = Frame(nearThenFar).pixel(100, 100);
+  EXPECT_NEAR(qRed(depthOn), 200, 3);
+  EXPECT_NEAR(qGreen(depthOn), 30, 3);
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  EXPECT_EQ(Frame(nearThenFar).pixel(100, 100), qRgb(255, 255, 255));
+}
+
+TEST_P(DeviceTest, RingBlendAddsToWhatIsBehind) {
+  device_->SetRenderState(D3DRS_LIGHTING, 0);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTALPHA);
+  QImage grey(4, 4, QImage::Format_RGB32);
+  grey.fill(qRgb(100, 100, 100));
+  grey.save(QString::fromStdString(dir_ / "grey.bmp"), "BMP");
+  std::shared_ptr<Direct3DTexture8> texture;
+  ASSERT_FALSE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "grey.bmp", &texture)));
+  device_->SetTexture(0, texture.get());
+  // On the black target the ring shows as itself; over it a second copy adds (destination alpha counts 1).
+  EXPECT_NEAR(qRed(Frame([&] { Draw(square_.get(), {0, 0, 0}, 3); }).pixel(100, 100)), 100, 3);
+  EXPECT_NEAR(qRed(Frame([&] {
+                     Draw(square_.get(), {0, 0, 1}, 3);
+                     Draw(square_.get(), {0, 0, 0}, 3);
+                   }).pixel(100, 100)),
+              200, 4);
+}
+
+TEST_P(DeviceTest, TextIsGreenWhereDrawnOnly) {
+  std::shared_ptr<D3DXFont> font;
+  ASSERT_FALSE(FAILED(d3dx_->CreateFont(device_.get(), {"Arial", 8, true}, &font)));
+  QImage shot = Frame([&] { d3dx_->DrawText(font.get(), 0xFF00FF00, "Saturn", RECT{40, 50, 240, 66}, 0); });
+  int green = 0, other = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      QRgb c = shot.pixel(x, y);
+      if (Brightness(c) == 0) continue;
+      bool inside = x >= 40 && y >= 50 && y < 66;
+      if (inside && qGreen(c) > 0 && qRed(c) == 0 && qBlue(c) == 0) ++green;
+      else ++other;
+    }
+  EXPECT_GT(green, 30);
+  EXPECT_EQ(other, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceTest, ::testing::Values(DeviceKind::Hardware, DeviceKind::Reference),
+                         [](const auto& info) { return info.param == DeviceKind::Hardware ? "Hardware" : "Reference"; });

@@ -1,0 +1,19 @@
+// main() for tests that need a window system: a private X server and a QApplication.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstring>
+
+#include "tests/integration/real_program.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  bool listing = false;
+  for (int i = 1; i < argc; ++i) listing |= std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+  if (listing) return RUN_ALL_TESTS();
+  integration::XServer x;
+  if (!x.ok()) return 1;
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
