@@ -31,6 +31,14 @@ QFont DialogFont(bool underline = false) {
   return font;
 }
 
+// The check box's values: 0 empty, 1 ticked, 2 greyed; a value it cannot show leaves it empty.
+Qt::CheckState CheckStateOf(int16_t value) {
+  return value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+int CheckValueOf(Qt::CheckState state) {
+  return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
+}
+
 // Places a control at its pixel position, whatever scaling Qt applies.
 void Place(QWidget* w, int x, int y, int width, int height) {
   qreal ratio = w->devicePixelRatioF();
@@ -184,10 +192,7 @@ void Vantorel_P::Form_Load() {
   CentreOnScreen();
   ShowMarks(Img_BGM, s.MusicKind);
   ShowMarks(Img_Kaiten, s.ViewRotation);
-  if (s.ShowNames == 0 || s.ShowNames == 1 || s.ShowNames == 2)
-    Chk_Disp->setCheckState(Qt::CheckState(s.ShowNames));
-  else
-    Chk_Disp->setCheckState(Qt::Unchecked);  // a value the box cannot show leaves it empty
+  Chk_Disp->setCheckState(CheckStateOf(s.ShowNames));
   BGM_Repeat->setEnabled(s.MusicKind == 1);
   Cmd_File->setEnabled(s.MusicKind == 2);
   for (int i = 0; i <= 20; ++i) BGM_Repeat->addItem(QString::fromStdString(FormatRepeat(i)));
@@ -243,7 +248,7 @@ void Vantorel_P::Cmd_OK_Click() {
   WriteIniValue(section, ini_keys::ViewDistance, number(HS_Pos->value()), file);
   WriteIniValue(section, ini_keys::ViewRotation, number(s.ViewRotation), file);
   WriteIniValue(section, ini_keys::ViewSpeed, number(HS_Fast->value()), file);
-  WriteIniValue(section, ini_keys::ShowNames, number(int(Chk_Disp->checkState())), file);
+  WriteIniValue(section, ini_keys::ShowNames, number(CheckValueOf(Chk_Disp->checkState())), file);
   accept();
 }
 
