@@ -9,7 +9,7 @@ PACKAGES=(
   libx11-dev libxext-dev
   libassimp-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-tools
   libcdio-dev libcdio-paranoia-dev
   libpam0g-dev
   fonts-liberation fonts-ipafont-gothic

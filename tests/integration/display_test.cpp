@@ -136,3 +136,20 @@ TEST(Display, BandGeometryFollowsTheScreen) {
   EXPECT_GE(firstLit, 150);
   EXPECT_LE(lastLit, 449);
 }
+
+TEST(Display, WaveMusicFlowsWhileRunningAndStopsWithTheRun) {
+  RunningDisplay d;
+  // Half a second of a tone, looped; the samples go to a file the test watches.
+  std::string wav = d.folder / "tone.WAV";
+  Shell("gst-launch-1.0 -q audiotestsrc num-buffers=10 samplesperbuffer=2205 ! wavenc ! filesink location=" + wav);
+  std::string raw = d.folder / "out.raw";
+  std::string sink = "TESSARIN_AUDIO_SINK=audioconvert ! audio/x-raw,format=S16LE ! filesink sync=true append=true location=" + raw;
+  d.Start("BGM区分=2\r\nBGMﾌｧｲﾙ=" + wav + "\r\n視点・回転=2\r\n", {}, {sink});
+  auto bytes = [&] { return std::filesystem::exists(raw) ? std::filesystem::file_size(raw) : 0; };
+  EXPECT_TRUE(WaitFor([&] { return bytes() > 44100 * 2 * 2 * 3 / 4; })) << "less than one loop arrived";
+  Shell("xdotool key --clearmodifiers q");
+  ASSERT_TRUE(d.program.WaitForExit());
+  auto atEnd = bytes();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(bytes(), atEnd);
+}
