@@ -1,0 +1,117 @@
+// The pictures and meshes the program carries.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <cmath>
+
+#include "assets/embedded_pictures.h"
+#include "platform/d3d/x_mesh_file.h"
+#include "scene/texture_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+struct Expected {
+  int index, width, height;
+};
+const Expected kTextures[] = {{0, 252, 124}, {1, 252, 124}, {2, 252, 124}, {3, 256, 256}, {4, 252, 124},
+                              {5, 252, 124}, {6, 252, 124}, {7, 252, 124}, {8, 252, 124}, {9, 252, 124},
+                              {10, 252, 124}, {11, 1020, 1020}, {12, 252, 124}};
+
+// Start-of-frame marker of a JPEG: (baseline, component count), or (false, 0) when none.
+std::pair<bool, int> JpegFrame(const QByteArray& b) {
+  for (int i = 2; i + 9 < b.size(); ++i)
+    if (uint8_t(b[i]) == 0xFF && (uint8_t(b[i + 1]) & 0xF0) == 0xC0 && uint8_t(b[i + 1]) != 0xC4 &&
+        uint8_t(b[i + 1]) != 0xC8 && uint8_t(b[i + 1]) != 0xCC)
+      return {uint8_t(b[i + 1]) == 0xC0, uint8_t(b[i + 9])};
+  return {false, 0};
+}
+
+double ColumnDifference(const QImage& img, int a, int b) {
+  double sum = 0;
+  for (int y = 0; y < img.height(); ++y) {
+    QRgb p = img.pixel(a, y), q = img.pixel(b, y);
+    sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+  }
+  return sum / img.height();
+}
+}  // namespace
+
+TEST(Pictures, TexturesAreBaselineJpegsOfTheirSizes) {
+  for (const Expected& e : kTextures) {
+    QString path = assets::PicturePath(QString("texture%1.jpg").arg(e.index, 2, 10, QChar('0')));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << e.index;
+    auto [baseline, components] = JpegFrame(f.readAll());
+    EXPECT_TRUE(baseline) << e.index;
+    EXPECT_EQ(components, 3) << e.index;
+    QImage img = assets::TexturePicture(e.index);
+    EXPECT_EQ(img.size(), QSize(e.width, e.height)) << e.index;
+  }
+  QImage preview(assets::PicturePath("preview.jpg"));
+  EXPECT_EQ(preview.size(), QSize(152, 112));
+  struct Other {
+    const char* name;
+    QSize size;
+  } others[] = {{"banner.png", {400, 75}}, {"mark_on.png", {12, 12}}, {"mark_off.png", {12, 12}},
+                {"hand.png", {32, 32}}, {"icon.png", {32, 32}}};
+  for (const Other& o : others) EXPECT_EQ(QImage(assets::PicturePath(o.name)).size(), o.size) << o.name;
+  // The hand is monochrome with its fingertip at the hot spot (12, 10).
+  QImage hand(assets::PicturePath("hand.png"));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      QColor c = hand.pixelColor(x, y);
+      if (c.alpha() == 0) continue;
+      EXPECT_TRUE(c == Qt::black || c == Qt::white) << x << "," << y;
+    }
+  EXPECT_NE(hand.pixelColor(12, 10).alpha(), 0);
+  EXPECT_EQ(hand.pixelColor(12, 7).alpha(), 0);
+}
+
+TEST(Pictures, MapsWrapWithoutASeam) {
+  for (const Expected& e : kTextures) {
+    if (e.index == 6 || e.index == 11) continue;  // the ring grain and the star field are not maps
+    QImage img = assets::TexturePicture(e.index);
+    double seam = ColumnDifference(img, img.width() - 1, 0);
+    double neighbours = (ColumnDifference(img, 0, 1) + ColumnDifference(img, img.width() - 2, img.width() - 1)) / 2;
+    EXPECT_LT(seam, neighbours * 2.5 + 6) << "texture " << e.index;
+  }
+}
+
+TEST(TextureFiles, WrittenAsBitmapsOfTheirSizesAndRemoved) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "Vantorel07.bmp", "stale content");
+  scene::WriteTextureFiles(dir.path());
+  for (const Expected& e : kTextures) {
+    std::string path = dir / scene::TextureFileName(e.index).substr(1);
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+    EXPECT_EQ(f.read(2), "BM");
+    EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(e.width, e.height));
+  }
+  std::filesystem::remove(dir / "Vantorel04.bmp");  // one missing does not stop the rest
+  scene::DeleteTextureFiles(dir.path());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Meshes, SphereAndRingFitTheCatalogue) {
+  platform::gl::XMeshFile sphere, ring;
+  std::string why;
+  ASSERT_TRUE(platform::gl::LoadXMeshFile(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel1.x", &sphere, &why)) << why;
+  ASSERT_TRUE(platform::gl::LoadXMeshFile(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel2.x", &ring, &why)) << why;
+  EXPECT_EQ(sphere.materials.materials.size(), 1u);
+  EXPECT_TRUE(sphere.mesh.hasNormals && sphere.mesh.hasTexCoords);
+  float radius = 0;
+  for (auto& v : sphere.mesh.vertices)
+    radius = std::max(radius, std::sqrt(v.position[0] * v.position[0] + v.position[1] * v.position[1] +
+                                        v.position[2] * v.position[2]));
+  EXPECT_LT(radius * 9, 29);  // Jupiter's innermost moon outside Jupiter
+  EXPECT_GT(radius, 1.3f + 0.5f);  // the backdrop beyond the near plane, seen from 0.3 above its centre
+  float inner = 1e9f, height = 0;
+  for (auto& v : ring.mesh.vertices) {
+    inner = std::min(inner, std::hypot(v.position[0], v.position[2]));
+    height = std::max(height, std::fabs(v.position[1]));
+  }
+  EXPECT_EQ(height, 0);
+  for (float scale : {15.0f, 9.0f, 6.0f}) EXPECT_GT(inner * scale, radius * (scale == 15 ? 9 : scale == 9 ? 5 : 3));
+}
