@@ -1,0 +1,70 @@
+// Installing Tessarin and starting it the way a desktop user would.
+#include <gtest/gtest.h>
+
+#include "tests/integration/real_program.h"
+
+using namespace integration;
+
+namespace {
+int TextureFilesIn(const std::string& folder) {
+  int n = 0;
+  for (int i = 0; i <= 12; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/Vantorel%02d.bmp", i);
+    n += fs::is_regular_file(folder + name);
+  }
+  return n;
+}
+
+// Starts the installed command, waits for its window and its texture files, ends it with a key.
+void RunInstalled(const std::vector<std::string>& argv, const std::string& textureFolder) {
+  Process p(argv);
+  ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); })) << "no window";
+  EXPECT_TRUE(WaitFor([&] { return TextureFilesIn(textureFolder) == 13; }));
+  Shell("xdotool key --clearmodifiers x");
+  ASSERT_TRUE(p.WaitForExit());
+  EXPECT_EQ(TextureFilesIn(textureFolder), 0);
+}
+}  // namespace
+
+TEST(Install, PerUserPrefixRunsFromItsOwnFolder) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  testsupport::TempDir prefix, home;
+  ASSERT_EQ(Shell("cmake --install " TESSARIN_BINARY_DIR " --prefix " + prefix.path() + " > /dev/null"), 0);
+  for (const char* f : {"bin/tessarin", "lib/tessarin/tessarin", "lib/tessarin/Vantorel1.x",
+                        "lib/tessarin/Vantorel2.x", "lib/tessarin/Tessarin.html",
+                        "share/applications/tessarin-settings.desktop", "share/man/man1/tessarin.1"})
+    EXPECT_TRUE(fs::exists(prefix / f)) << f;
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  RunInstalled({prefix / "bin/tessarin"}, prefix / "lib/tessarin");
+  EXPECT_FALSE(fs::exists(home / "tessarin"));  // a writable program folder needs no per-user one
+}
+
+TEST(Install, SystemWideFolderGetsAPerUserFolderOfLinks) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  testsupport::TempDir prefix, home;
+  ASSERT_EQ(Shell("cmake --install " TESSARIN_BINARY_DIR " --prefix " + prefix.path() + " > /dev/null"), 0);
+  const std::string folder = prefix / "lib/tessarin";
+  if (Shell("unshare -m true") != 0) GTEST_SKIP() << "no private mount namespace here to make the folder read-only";
+  // The installed folder read-only, as a system-wide install is for a user.
+  std::string script = "mount --bind " + folder + " " + folder + " && mount -o remount,ro,bind " + folder + " " +
+                       folder + " && XDG_DATA_HOME=" + home.path() + " exec " + (prefix / "bin/tessarin");
+  RunInstalled({"unshare", "-m", "sh", "-c", script}, home / "tessarin");
+  EXPECT_EQ(fs::read_symlink(home / "tessarin/tessarin"), folder + "/tessarin");
+  EXPECT_TRUE(fs::is_symlink(home / "tessarin/Vantorel1.x"));
+  EXPECT_EQ(TextureFilesIn(folder), 0);
+}
+
+TEST(Install, DebianPackageHoldsTheProgramFolder) {
+  testsupport::TempDir out;
+  ASSERT_EQ(Shell("cd " TESSARIN_BINARY_DIR " && cpack -G DEB -B " + out.path() + " > /dev/null 2>&1"), 0);
+  std::string deb = Output("ls " + out.path() + "/*.deb");
+  ASSERT_FALSE(deb.empty());
+  std::string listing = Output("dpkg -c " + deb);
+  for (const char* f : {"./usr/bin/tessarin", "./usr/lib/tessarin/tessarin", "./usr/lib/tessarin/Vantorel1.x",
+                        "./usr/lib/tessarin/Vantorel2.x", "./usr/lib/tessarin/Tessarin.html", "./etc/pam.d/tessarin",
+                        "./usr/share/applications/tessarin-settings.desktop", "./usr/share/man/man1/tessarin.1"})
+    EXPECT_NE(listing.find(f), std::string::npos) << f;
+}
