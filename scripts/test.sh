@@ -4,5 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+bash scripts/fuzz.sh build
 cd build
 ctest -j2 --output-on-failure --timeout 600

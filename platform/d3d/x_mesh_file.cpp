@@ -230,6 +230,7 @@ class StructureCheck {
  public:
   explicit StructureCheck(std::vector<Token> tokens) : t_(std::move(tokens)) {}
   std::string Run() {
+    // Not const: the counts of the last Mesh block are kept for the blocks inside it.
     for (size_t i = 0; i < t_.size(); ++i) {
       if (t_[i].kind != Token::Word) continue;
       const std::string& w = t_[i].word;
@@ -237,9 +238,18 @@ class StructureCheck {
       if (open < t_.size() && t_[open].kind == Token::Word) ++open;  // the block's own name
       if (open >= t_.size() || t_[open].kind != Token::Open) continue;
       std::string problem;
-      if (w == "Mesh") problem = Faces(open + 1, nullptr);
-      else if (w == "MeshNormals") problem = Faces(open + 1, nullptr);
-      else if (w == "MeshMaterialList") problem = MaterialList(open + 1);
+      if (w == "Mesh") {
+        problem = Faces(open + 1, &meshVertices_, &meshFaces_);
+      } else if (w == "MeshNormals") {
+        double normals = 0, faces = 0;
+        problem = Faces(open + 1, &normals, &faces);
+        if (problem.empty() && faces != meshFaces_) problem = "a face count other than the mesh's";
+      } else if (w == "MeshMaterialList") {
+        problem = MaterialList(open + 1);
+      } else if (w == "MeshTextureCoords") {
+        double count = 0;
+        if (!NumberAt(open + 1, &count) || count != meshVertices_) problem = "a count other than the mesh's vertices";
+      }
       if (!problem.empty()) return w + ": " + problem;
     }
     return "";
@@ -252,7 +262,7 @@ class StructureCheck {
     return true;
   }
   // N; N vectors; F; F faces of c indices below N.
-  std::string Faces(size_t i, size_t*) const {
+  std::string Faces(size_t i, double* vertexCount, double* faceCount) const {
     double n = 0, f = 0, c = 0, index = 0;
     if (!NumberAt(i, &n) || n < 0) return "no vertex count";
     size_t at = i + 1 + size_t(n) * 3;
@@ -261,6 +271,8 @@ class StructureCheck {
       if (t_[k].kind != Token::Number) return "fewer vertices than declared";
     if (!NumberAt(at, &f) || f < 0 || f > double(t_.size())) return "no face count";
     ++at;
+    *vertexCount = n;
+    *faceCount = f;
     for (size_t face = 0; face < size_t(f); ++face) {
       if (!NumberAt(at++, &c) || c < 0 || c > double(t_.size())) return "fewer faces than declared";
       for (size_t k = 0; k < size_t(c); ++k) {
@@ -275,13 +287,34 @@ class StructureCheck {
     double materials = 0, count = 0, index = 0;
     if (!NumberAt(i, &materials) || !NumberAt(i + 1, &count) || count < 0 || count > double(t_.size()))
       return "no counts";
+    if (count != meshFaces_ && count != 1) return "material indices for another number of faces";
     for (size_t k = 0; k < size_t(count); ++k) {
       if (!NumberAt(i + 2 + k, &index)) return "fewer material indices than declared";
       if (index < 0 || index >= materials) return "a material index outside the material list";
     }
-    return "";
+    // The materials themselves, each a Material block or a reference "{ Name }", must all
+    // be there: the parser behind us takes a missing one for an empty list and crashes.
+    return MaterialsPresent(i + 2 + size_t(count)) == materials ? "" : "materials missing from the list";
+  }
+  double MaterialsPresent(size_t i) const {
+    int depth = 0;
+    double found = 0;
+    for (; i < t_.size(); ++i) {
+      const Token& tok = t_[i];
+      if (tok.kind == Token::Open) {
+        if (depth == 0 && i + 2 < t_.size() && t_[i + 1].kind == Token::Word && t_[i + 2].kind == Token::Close)
+          ++found;  // a reference to a material defined elsewhere
+        ++depth;
+      } else if (tok.kind == Token::Close) {
+        if (depth-- == 0) break;  // the end of the material list
+      } else if (depth == 0 && tok.kind == Token::Word && tok.word == "Material") {
+        ++found;
+      }
+    }
+    return found;
   }
   std::vector<Token> t_;
+  double meshVertices_ = 0, meshFaces_ = 0;  // of the last Mesh block, which its children follow
 };
 
 std::string PreScanXFile(const std::string& bytes) {

@@ -153,3 +153,39 @@ TEST(Display, WaveMusicFlowsWhileRunningAndStopsWithTheRun) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(bytes(), atEnd);
 }
+
+TEST(Display, ReadOnlyProgramFolderRunsWithoutTextures) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  ProgramFolder folder;
+  folder.WriteSettings("視点・回転=2\r\n");
+  const std::string before = testsupport::ReadFile(folder / "Tessarin.ini");
+  if (Shell("unshare -m true") != 0) GTEST_SKIP() << "no private mount namespace here to make the folder read-only";
+  const std::string f = folder.path();
+  Process p({"unshare", "-m", "sh", "-c",
+             "mount --bind " + f + " " + f + " && mount -o remount,ro,bind " + f + " " + f + " && exec " + f +
+                 "/tessarin"});
+  ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); }));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(p.Running());
+  EXPECT_EQ(folder.TextureFileCount(), 0);
+  Shell("xdotool key --clearmodifiers Return");
+  EXPECT_TRUE(p.WaitForExit());
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(testsupport::ReadFile(folder / "Tessarin.ini"), before);
+}
+
+TEST(Display, NoDeviceAtAllEndsWithAReason) {
+  // Qt without any OpenGL integration, and only the hardware device allowed: no device can be made.
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  ProgramFolder folder;
+  testsupport::TempDir out;
+  Process p({"sh", "-c",
+             "QT_XCB_GL_INTEGRATION=none TESSARIN_DEVICE=hardware " + folder / "tessarin" + " /s 2> " + out / "err"});
+  ASSERT_TRUE(p.WaitForExit());
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_NE(testsupport::ReadFile(out / "err").find("no rendering device"), std::string::npos);
+  EXPECT_EQ(folder.TextureFileCount(), 0);
+  EXPECT_EQ(FindWindowByCaption("Vantorel_Main"), 0u);
+}

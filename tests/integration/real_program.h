@@ -61,8 +61,19 @@ class XServer {
     if (pid_ == 0) {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
+      // The screen text may carry further server options after the geometry ("1024x768x24 -extension GLX").
+      std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset", "-screen", "0"};
+      size_t space = screen.find(' ');
+      args.push_back(screen.substr(0, space));
+      for (size_t at = space; at != std::string::npos;) {
+        size_t next = screen.find(' ', at + 1);
+        args.push_back(screen.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+        at = next;
+      }
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execvp("Xvfb", argv.data());
       _exit(127);
     }
     close(fds[1]);

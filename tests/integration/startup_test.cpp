@@ -96,3 +96,28 @@ TEST(Preview, NotStartedWhileTheDisplayRuns) {
   EXPECT_TRUE(preview.WaitForExit());
   EXPECT_TRUE(Output(kBin + "/x_helper children " + std::to_string(id)).empty());
 }
+
+TEST(SettingsDialogProgram, OpensCentredWithItsLayout) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  ProgramFolder folder;
+  Process p = folder.Start({"/c"});
+  ASSERT_TRUE(WaitFor([&] { return WindowShown("Tessarinの設定"); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  QImage shot = x.Screenshot();
+  // No window manager: the client area sits at ((1024 - 429) / 2, (768 - 436) / 2).
+  const QPoint origin(297, 166);
+  auto at = [&](int px, int py) { return QColor(shot.pixel(origin.x() + px, origin.y() + py)); };
+  EXPECT_EQ(at(2, 0), QColor(0, 0, 30));          // the outer panel's shading starts dark
+  EXPECT_EQ(at(5, 205), QColor(220, 220, 250));   // and is lightest at mid-height
+  int sky = 0;                                    // the banner's black sky above the planets
+  for (int px = 150; px < 350; ++px) sky += at(px, 139).lightness();
+  EXPECT_LT(sky / 200, 40);
+  EXPECT_GT(at(14, 173).red(), 150);              // the Sun's edge at its left
+  QColor button = at(250 + 5, 348 + 4);
+  EXPECT_GT(button.lightness(), 150);             // the grey face of "設定"
+  EXPECT_LT(std::abs(button.red() - button.blue()), 30);
+  Shell("xdotool key --clearmodifiers Escape");   // closes without writing
+  EXPECT_TRUE(p.WaitForExit());
+  EXPECT_FALSE(fs::exists(folder / "Tessarin.ini"));
+}
