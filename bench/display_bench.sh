@@ -25,7 +25,7 @@ measure() {  # measure <name> <command...>
     ticks=$(( ${stat[13]} + ${stat[14]} ))
     hwm=$(awk "/VmHWM/ {print \$2}" /proc/$pid/status)
     kill -TERM $pid; wait $pid 2>/dev/null || true
-    echo "$ticks $hwm" > "'"$work/$name.proc"'"' "$@"
+    echo "$ticks $hwm" > "'"$work/$name.proc"'"' _ "$@"
   read -r frames firstFrame lastFrame < "$work/$name.swaps"
   read -r ticks hwm < "$work/$name.proc"
   local hz; hz=$(getconf CLK_TCK)
@@ -39,4 +39,4 @@ PY
 }
 echo "$seconds s each, 1024 x 768, $(nproc) cores"
 measure tessarin env TESSARIN_DEVICE=hardware "$work/tessarin"
-measure glplanet /usr/libexec/xscreensaver/glplanet
+measure glplanet /usr/libexec/xscreensaver/glplanet -geometry 1024x768

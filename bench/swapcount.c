@@ -1,4 +1,5 @@
-/* Counts the frames a program presents: preloaded, it wraps glXSwapBuffers and writes the
+/* Counts the frames a program presents: preloaded, it wraps glXSwapBuffers and
+ * eglSwapBuffers (newer screen-saver hacks draw through EGL) and writes the
  * count, the time of the first presented frame (seconds since the process started) and the
  * time of the last one to the file named by SWAPCOUNT_OUT when the process ends. */
 #define _GNU_SOURCE
@@ -38,4 +39,15 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
   last = Now();
   if (frames++ == 0) first = last;
   Report(); /* a process that ends with _exit still leaves its count */
+}
+
+typedef unsigned (*EglSwapFn)(void*, void*);
+unsigned eglSwapBuffers(void* display, void* surface) {
+  static EglSwapFn real;
+  if (!real) real = (EglSwapFn)dlsym(RTLD_NEXT, "eglSwapBuffers");
+  unsigned r = real(display, surface);
+  last = Now();
+  if (frames++ == 0) first = last;
+  Report();
+  return r;
 }
