@@ -1,6 +1,7 @@
 #include "scene/texture_files.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "assets/embedded_pictures.h"
 #include "platform/window/debug_log.h"
@@ -22,6 +23,22 @@ void WriteTextureFiles(const std::string& folder) {
     if (!platform::SavePictureAsBitmap(assets::TexturePicture(i), path))
       platform::DebugSkip("texture files", "cannot write " + path);
   }
+}
+
+namespace {
+std::string& FolderToCleanAtExit() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void DeleteTextureFilesAtExit(const std::string& folder) {
+  // The folder's text exists before the handler is registered, so it outlives the handler.
+  FolderToCleanAtExit() = folder;
+  static const bool registered = std::atexit([] {
+    if (!FolderToCleanAtExit().empty()) DeleteTextureFiles(FolderToCleanAtExit());
+  }) == 0;
+  (void)registered;
 }
 
 void DeleteTextureFiles(const std::string& folder) {

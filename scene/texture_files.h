@@ -10,4 +10,7 @@ std::string TextureFileName(int index);
 void WriteTextureFiles(const std::string& programFolder);
 // Deletes every texture file; one that is missing or cannot be deleted does not stop the rest.
 void DeleteTextureFiles(const std::string& programFolder);
+// Deletes them also when the process is ended by a library (the X server going away ends
+// the program through exit()).
+void DeleteTextureFilesAtExit(const std::string& programFolder);
 }  // namespace scene

@@ -89,6 +89,7 @@ void Vantorel_S::Form_Load() {
   picDisplayArea_->setPalette(black);
   PlaceDrawingArea();
   WriteTextureFiles(module_.ProgramFolder());
+  DeleteTextureFilesAtExit(module_.ProgramFolder());
   if (!InitDevice()) {
     // No device of either kind: leave the desktop as it was and say why.
     std::fprintf(stderr, "tessarin: no rendering device could be created on this display\n");

@@ -189,3 +189,15 @@ TEST(Display, NoDeviceAtAllEndsWithAReason) {
   EXPECT_EQ(folder.TextureFileCount(), 0);
   EXPECT_EQ(FindWindowByCaption("Vantorel_Main"), 0u);
 }
+
+TEST(Display, TheXServerGoingAwayEndsTheRun) {
+  auto x = std::make_unique<XServer>();
+  ASSERT_TRUE(x->ok());
+  ProgramFolder folder;
+  folder.WriteSettings("視点・回転=2\r\n");
+  Process p = folder.Start({"/s"});
+  ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); }));
+  x.reset();  // the server ends
+  EXPECT_TRUE(p.WaitForExit());
+  EXPECT_EQ(folder.TextureFileCount(), 0) << "exit code " << p.exitCode();
+}

@@ -158,6 +158,13 @@ TEST(MediaService, AudioCdImagePlaysTrackAfterTrack) {
   EXPECT_EQ(media.mciSendStringA("stop cdaudio", nullptr, 0), 0);
   EXPECT_EQ(media.mciSendStringA("close cdaudio", nullptr, 0), 0);
 
+  // A cue sheet whose image is missing: no disc answers, and nothing fails beyond that.
+  testsupport::WriteFile(dir / "lost.cue", "FILE \"lost.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  setenv("TESSARIN_CDROM", (dir / "lost.cue").c_str(), 1);
+  GstMediaControl lost;
+  lost.mciSendStringA("open cdaudio", nullptr, 0);
+  Query(lost, "status cdaudio number of tracks", &code);
+  EXPECT_NE(code, 0);
   setenv("TESSARIN_CDROM", (dir / "no-such.cue").c_str(), 1);
   GstMediaControl none;
   none.mciSendStringA("open cdaudio", nullptr, 0);

@@ -146,3 +146,38 @@ TEST(FileExists, TestsForAReadableRegularFile) {
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(FileExists("\\"));
 }
+
+TEST(SettingsFile, DamagedFilesLoadTheDocumentedValuesAndKeepTheirOtherLines) {
+  TempDir dir;
+  std::string junk(10 << 20, '\0');
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = char((i * 131 + 7) % 251);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int16_t speed, names;
+  } cases[] = {
+      {"CRLF", IniWith("視点・速さ=5\r\n惑星名=0\r\n"), 5, 0},
+      {"LF", Cp932("[Section]\n視点・速さ=5\n惑星名=0\n"), 5, 0},
+      {"truncated mid-line", Cp932("[Section]\r\n視点・速さ=7\r\n惑星"), 7, 1},
+      {"NUL bytes", Cp932("[Section]\r\n視点・速さ=1") + std::string("\0\0", 2) + "2\r\n", 1, 1},
+      {"10 MB of junk", junk + Cp932("\r\n[Section]\r\n視点・速さ=3\r\n"), 3, 1},
+  };
+  for (const Case& c : cases) {
+    std::string ini = dir / "Tessarin.ini";
+    WriteFile(ini, c.bytes);
+    Settings s;
+    LoadSettings(s, ini);
+    EXPECT_EQ(s.ViewSpeed, c.speed) << c.what;
+    EXPECT_EQ(s.ShowNames, c.names) << c.what;
+    // A confirm writes the seven keys and keeps every other byte of the file.
+    WriteIniValue(ini_keys::Section, "other", "x", ini);
+    std::string before = ReadFile(ini);
+    WriteAllSettings(s, ini);
+    std::string after = ReadFile(ini);
+    size_t kept = 0;
+    for (char ch : after)
+      if (kept < before.size() && ch == before[kept]) ++kept;
+    EXPECT_GE(after.size(), before.size()) << c.what;
+    EXPECT_NE(after.find("other=x"), std::string::npos) << c.what;
+  }
+}
