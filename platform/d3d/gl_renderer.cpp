@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <map>
 
@@ -192,6 +194,61 @@ bool Renderer::Initialise(std::string* why) {
   return true;
 }
 
+namespace {
+// The sphere around a mesh's bounding box.
+void BoundMesh(const MeshData& mesh, MeshBuffers& b) {
+  if (mesh.vertices.empty()) return;
+  float lo[3], hi[3];
+  for (int k = 0; k < 3; ++k) lo[k] = hi[k] = mesh.vertices[0].position[k];
+  for (const Vertex& v : mesh.vertices)
+    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], v.position[k]), hi[k] = std::max(hi[k], v.position[k]);
+  for (int k = 0; k < 3; ++k) b.boundCentre[k] = (lo[k] + hi[k]) / 2;
+  float r2 = 0;
+  for (const Vertex& v : mesh.vertices) {
+    float d2 = 0;
+    for (int k = 0; k < 3; ++k) d2 += (v.position[k] - b.boundCentre[k]) * (v.position[k] - b.boundCentre[k]);
+    r2 = std::max(r2, d2);
+  }
+  b.boundRadius = std::sqrt(r2) * 1.001f + 1e-4f;  // a hair larger: rounding never culls a visible edge
+}
+}  // namespace
+
+bool Renderer::OutsideView(const MeshBuffers& b) const {
+  // World-space sphere: the centre moved by the world matrix, the radius by its largest scale.
+  D3DVECTOR centre{b.boundCentre[0], b.boundCentre[1], b.boundCentre[2]};
+  float p[4];
+  TransformPoint(centre, world_, p);
+  float scale = 0;
+  for (int row = 0; row < 3; ++row)
+    scale = std::max(scale, std::sqrt(world_.m(row, 0) * world_.m(row, 0) + world_.m(row, 1) * world_.m(row, 1) +
+                                      world_.m(row, 2) * world_.m(row, 2)));
+  const float radius = b.boundRadius * scale;
+  D3DMATRIX vp;
+  D3DXMatrixMultiply(&vp, &view_, &projection_);
+  // The frustum's planes from the columns of view x projection: -w <= x, y <= w and 0 <= z <= w.
+  auto column = [&](int c, float out[4]) {
+    for (int r = 0; r < 4; ++r) out[r] = vp.m(r, c);
+  };
+  float c0[4], c1[4], c2[4], c3[4];
+  column(0, c0), column(1, c1), column(2, c2), column(3, c3);
+  float planes[6][4];
+  for (int k = 0; k < 4; ++k) {
+    planes[0][k] = c3[k] + c0[k];
+    planes[1][k] = c3[k] - c0[k];
+    planes[2][k] = c3[k] + c1[k];
+    planes[3][k] = c3[k] - c1[k];
+    planes[4][k] = c2[k];
+    planes[5][k] = c3[k] - c2[k];
+  }
+  for (const float* pl : planes) {
+    float length = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+    if (!(length > 0)) continue;
+    float distance = (p[0] * pl[0] + p[1] * pl[1] + p[2] * pl[2] + pl[3]) / length;
+    if (distance < -radius) return true;
+  }
+  return false;
+}
+
 GLint Renderer::Loc(uint32_t program, const char* name) {
   auto key = std::make_pair(program, name);
   auto it = locations_.find(key);
@@ -315,6 +372,12 @@ void Renderer::DrawSubset(const MeshData& mesh, MeshBuffers& buffers, uint64_t v
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
     buffers.uploadedVersion = version;
+    BoundMesh(mesh, buffers);
+  }
+  if (OutsideView(buffers)) {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return;
   }
   ApplyStateForDraw();
   glEnableVertexAttribArray(0);

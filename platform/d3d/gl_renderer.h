@@ -30,11 +30,13 @@ struct MeshData {
   bool hasTexCoords = false;
 };
 
-// GL objects of one mesh, uploaded once.
+// GL objects of one mesh, uploaded once, with the sphere that bounds the mesh.
 struct MeshBuffers {
   uint32_t vertexBuffer = 0;
   uint32_t indexBuffer = 0;
   uint64_t uploadedVersion = 0;
+  float boundCentre[3] = {0, 0, 0};
+  float boundRadius = 0;
 };
 
 class Renderer {
@@ -64,6 +66,9 @@ class Renderer {
 
  private:
   void ApplyStateForDraw();
+  // True when the mesh, placed by the world matrix, lies wholly outside the view frustum:
+  // drawing it could not change a pixel.
+  bool OutsideView(const MeshBuffers& buffers) const;
   // Uniform locations, looked up once per program and name (names are string literals).
   int32_t Loc(uint32_t program, const char* name);
   std::map<std::pair<uint32_t, const char*>, int32_t> locations_;

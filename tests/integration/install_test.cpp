@@ -68,3 +68,19 @@ TEST(Install, DebianPackageHoldsTheProgramFolder) {
                         "./usr/share/applications/tessarin-settings.desktop", "./usr/share/man/man1/tessarin.1"})
     EXPECT_NE(listing.find(f), std::string::npos) << f;
 }
+
+TEST(SettingsWrite, AFullDiskLeavesTheOldFileWhole) {
+  if (Shell("unshare -m true") != 0) GTEST_SKIP() << "no private mount namespace here for a small file system";
+  testsupport::TempDir dir, mountPoint;
+  const std::string original = "[Section]\r\nBGM\x8b\xe6\x95\xaa=1\r\nother=kept\r\n" + std::string(3000, 'x') + "\r\n";
+  testsupport::WriteFile(dir / "before.ini", original);
+  const std::string m = mountPoint.path();
+  std::string script = "mount -t tmpfs -o size=16k tmpfs " + m + " || exit 77; cp " + dir / "before.ini" + " " + m +
+                       "/Tessarin.ini && (dd if=/dev/zero of=" + m + "/fill bs=1k count=64 2>/dev/null; true) && " +
+                       kBin + "/write_setting " + m + "/Tessarin.ini 惑星名 0; echo rc=$?; cp " + m +
+                       "/Tessarin.ini " + dir / "after.ini";
+  std::string out = Output("unshare -m sh -c '" + script + "'; echo status=$?");
+  if (out.find("status=77") != std::string::npos) GTEST_SKIP() << "mounting a small file system was refused";
+  EXPECT_NE(out.find("rc=1"), std::string::npos) << out;  // the write reports its failure
+  EXPECT_EQ(testsupport::ReadFile(dir / "after.ini"), original);
+}
