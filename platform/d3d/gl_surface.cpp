@@ -17,6 +17,10 @@
 namespace platform::gl {
 namespace {
 
+// The surface whose context was made current last: a window context and a software one can
+// both exist, and neither library knows about the other's.
+const void* currentSurface = nullptr;
+
 bool IsInput(QEvent::Type t) {
   switch (t) {
     case QEvent::KeyPress:
@@ -103,11 +107,18 @@ class WindowSurface : public Surface {
   }
   ~WindowSurface() override {
     if (QOpenGLContext::currentContext() == &context_) context_.doneCurrent();
+    if (currentSurface == this) currentSurface = nullptr;
     delete container_;  // owns window_
   }
   bool MakeCurrent() override {
-    if (QOpenGLContext::currentContext() == &context_) return true;
-    return context_.makeCurrent(window_);
+    if (currentSurface == this && QOpenGLContext::currentContext() == &context_) return true;
+    if (QOpenGLContext::currentContext() == &context_) context_.doneCurrent();
+    // One current context per thread, whichever library made it: release a software one first.
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+      eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    bool ok = context_.makeCurrent(window_);
+    currentSurface = ok ? this : nullptr;
+    return ok;
   }
   void Present() override {
     if (capture) last_ = ReadBack(PixelSize().width(), PixelSize().height());  // the back buffer, before the swap
@@ -216,12 +227,15 @@ class SoftwareSurface : public Surface {
       eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       eglDestroyContext(display_, context_);
     }
+    if (currentSurface == this) currentSurface = nullptr;
     delete view_;
   }
   bool MakeCurrent() override {
-    if (eglGetCurrentContext() != context_ &&
-        !eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_))
-      return false;
+    if (currentSurface != this || eglGetCurrentContext() != context_) {
+      if (QOpenGLContext* other = QOpenGLContext::currentContext()) other->doneCurrent();
+      if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) return false;
+      currentSurface = this;
+    }
     if (framebuffer_) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     return true;
   }

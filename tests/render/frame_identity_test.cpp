@@ -80,3 +80,21 @@ TEST(FrameIdentity, FramesMatchTheirReferences) {
   }
   if (!update) EXPECT_EQ(compared, 5);
 }
+
+TEST(FrameIdentity, HardwareAndReferenceDevicesAgree) {
+  RealScene hardware(platform::gl::DeviceKind::Hardware);
+  RealScene reference(platform::gl::DeviceKind::Reference);
+  for (uint32_t step : {0u, 900u, 900u, 900u}) {
+    QImage a = hardware.Frame(step).convertToFormat(QImage::Format_RGB32);
+    QImage b = reference.Frame(step).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(a.size(), b.size());
+    int far = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) {
+        QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+        int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        far += d > 4;
+      }
+    EXPECT_LT(far, a.width() * a.height() / 1000) << "pixels more than a few levels apart";
+  }
+}
