@@ -2,6 +2,7 @@
 // of links, its own registry folder; waits for outcomes with generous deadlines.
 #pragma once
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,7 @@ class XServer {
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that crashes leaves no server behind
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
       // The screen text may carry further server options after the geometry ("1024x768x24 -extension GLX").
