@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <cmath>
 #include <map>
+#include <sys/stat.h>
+#include <tuple>
 
 #include "platform/d3d/gl_renderer.h"
 #include "platform/d3d/gl_surface.h"
@@ -24,10 +26,11 @@ struct ContextLife {
 };
 
 namespace {
-class GlTexture : public Direct3DTexture8 {
+// One uploaded picture; deleted with the last texture object that uses it.
+class GlTextureImage {
  public:
-  GlTexture(std::shared_ptr<ContextLife> life, uint32_t id) : life_(std::move(life)), id_(id) {}
-  ~GlTexture() override {
+  GlTextureImage(std::shared_ptr<ContextLife> life, uint32_t id) : life_(std::move(life)), id_(id) {}
+  ~GlTextureImage() {
     if (life_->device && life_->device->MakeCurrent()) Renderer::DeleteTexture(id_);
   }
   uint32_t id() const { return id_; }
@@ -35,6 +38,19 @@ class GlTexture : public Direct3DTexture8 {
  private:
   std::shared_ptr<ContextLife> life_;
   uint32_t id_;
+};
+
+// A texture object of its own, sharing the uploaded picture with every other texture made
+// from the same unchanged file.
+class GlTexture : public Direct3DTexture8 {
+ public:
+  explicit GlTexture(std::shared_ptr<GlTextureImage> image) : image_(std::move(image)) {}
+  GlTexture(std::shared_ptr<ContextLife> life, uint32_t id)
+      : image_(std::make_shared<GlTextureImage>(std::move(life), id)) {}
+  uint32_t id() const { return image_->id(); }
+
+ private:
+  std::shared_ptr<GlTextureImage> image_;
 };
 
 class GlMesh : public D3DXMesh {
@@ -115,30 +131,54 @@ GlDevice* AsGl(Direct3DDevice8* device) {
   return dynamic_cast<GlDevice*>(device);
 }
 
-HRESULT LoadTexture(Direct3DDevice8* device, const std::string& path, std::shared_ptr<Direct3DTexture8>* out) {
-  GlDevice* gl = AsGl(device);
-  if (gl == nullptr || out == nullptr) return D3DERR_INVALIDCALL;
-  QImage image(QString::fromStdString(path));
-  if (image.isNull()) {
-    platform::DebugSkip("texture", "cannot read or decode " + path);
-    return D3DXERR_INVALIDDATA;
+// Pictures already decoded and uploaded, by file identity: the scene loads the moon picture
+// eighty times and the ring picture three times.
+class TextureCache {
+ public:
+  HRESULT Load(Direct3DDevice8* device, const std::string& path, std::shared_ptr<Direct3DTexture8>* out) {
+    GlDevice* gl = AsGl(device);
+    if (gl == nullptr || out == nullptr) return D3DERR_INVALIDCALL;
+    struct stat st {};
+    const bool known = stat(path.c_str(), &st) == 0;
+    const Key key{gl, path, known ? st.st_size : -1, known ? st.st_mtim.tv_sec : 0, known ? st.st_mtim.tv_nsec : 0,
+                  known ? st.st_ino : 0};
+    if (known) {
+      auto it = images_.find(key);
+      if (it != images_.end())
+        if (std::shared_ptr<GlTextureImage> image = it->second.lock()) {
+          *out = std::make_shared<GlTexture>(image);
+          return D3D_OK;
+        }
+    }
+    QImage picture(QString::fromStdString(path));
+    if (picture.isNull()) {
+      platform::DebugSkip("texture", "cannot read or decode " + path);
+      return D3DXERR_INVALIDDATA;
+    }
+    if (!gl->MakeCurrent()) return D3DERR_INVALIDCALL;
+    QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    auto image = std::make_shared<GlTextureImage>(
+        gl->life(), Renderer::CreateTexture(rgba.constBits(), rgba.width(), rgba.height(), true));
+    if (known) images_[key] = image;
+    *out = std::make_shared<GlTexture>(image);
+    return D3D_OK;
   }
-  if (!gl->MakeCurrent()) return D3DERR_INVALIDCALL;
-  QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-  *out = std::make_shared<GlTexture>(gl->life(), Renderer::CreateTexture(rgba.constBits(), rgba.width(), rgba.height(), true));
-  return D3D_OK;
-}
+
+ private:
+  using Key = std::tuple<GlDevice*, std::string, off_t, time_t, long, ino_t>;
+  std::map<Key, std::weak_ptr<GlTextureImage>> images_;
+};
 
 class GlD3DX : public D3DX8 {
  public:
   HRESULT CreateTextureFromFile(Direct3DDevice8* device, const std::string& path,
                                 std::shared_ptr<Direct3DTexture8>* out) override {
-    return LoadTexture(device, path, out);
+    return textures_.Load(device, path, out);
   }
   HRESULT CreateTextureFromFileEx(Direct3DDevice8* device, const std::string& path, uint32_t, uint32_t, uint32_t,
                                   uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, D3DCOLOR,
                                   std::shared_ptr<Direct3DTexture8>* out) override {
-    return LoadTexture(device, path, out);
+    return textures_.Load(device, path, out);
   }
   HRESULT LoadMeshFromX(const std::string& path, uint32_t, Direct3DDevice8* device, D3DXMaterialsBuffer* materials,
                         uint32_t* materialCount, std::shared_ptr<D3DXMesh>* out) override {
@@ -177,6 +217,9 @@ class GlD3DX : public D3DX8 {
     f->device->renderer().DrawScreenImage(r.texture->id(), rect.left, rect.top, r.width, r.height);
     return D3D_OK;
   }
+
+ private:
+  TextureCache textures_;
 };
 }  // namespace
 

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/d3d/gl_device.h"
 #include "tests/support/temp_dir.h"
@@ -191,6 +193,35 @@ TEST_P(DeviceTest, TextIsGreenWhereDrawnOnly) {
     }
   EXPECT_GT(green, 30);
   EXPECT_EQ(other, 0);
+}
+
+TEST_P(DeviceTest, LoadsOfOneFileAreSeparateObjectsAndFollowTheFile) {
+  device_->SetRenderState(D3DRS_LIGHTING, 0);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  auto writePicture = [&](QRgb colour) {
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(colour);
+    picture.save(QString::fromStdString(dir_ / "moon.bmp"), "BMP");
+  };
+  writePicture(qRgb(10, 200, 10));
+  std::shared_ptr<Direct3DTexture8> first, second, changed;
+  ASSERT_FALSE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "moon.bmp", &first)));
+  ASSERT_FALSE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "moon.bmp", &second)));
+  EXPECT_NE(first, second);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  writePicture(qRgb(200, 10, 10));  // the file changes between loads
+  ASSERT_FALSE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "moon.bmp", &changed)));
+  auto centre = [&](Direct3DTexture8* t) {
+    return Frame([&] {
+             device_->SetTexture(0, t);
+             Draw(square_.get(), {0, 0, 0}, 3);
+           })
+        .pixel(100, 100);
+  };
+  EXPECT_NEAR(qGreen(centre(second.get())), 200, 3);
+  first.reset();  // the others keep their picture
+  EXPECT_NEAR(qGreen(centre(second.get())), 200, 3);
+  EXPECT_NEAR(qRed(centre(changed.get())), 200, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceTest, ::testing::Values(DeviceKind::Hardware, DeviceKind::Reference),
