@@ -25,6 +25,9 @@ std::string PreScanText(const std::string& bytes) {
   const size_t size = bytes.size();
   for (size_t i = 16; i < size; ++i) {
     char c = bytes[i];
+    // A text file holds no control characters but line ends and tabs; the parser behind us
+    // reads a stray NUL as the end of a number and loses the object it was in.
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t') return "a control character";
     if (c == '/' && i + 1 < size && bytes[i + 1] == '/') {
       while (i < size && bytes[i] != '\n') ++i;
       continue;
@@ -33,6 +36,30 @@ std::string PreScanText(const std::string& bytes) {
       while (i < size && bytes[i] != '\n') ++i;
       continue;
     }
+    // Outside strings, comments and GUIDs only the grammar's own characters may stand: the
+    // parser behind us skips a stray one silently and loses the object it stood in.
+    if (bytes.compare(i, 8, "template") == 0 && (i == 0 || !std::isalnum(static_cast<unsigned char>(bytes[i - 1])))) {
+      size_t close = bytes.find('}', i);  // a declaration: its body holds names and brackets only
+      if (close == std::string::npos) return "an unterminated template";
+      i = close;
+      continue;
+    }
+    if (c == '"') {
+      size_t close = bytes.find('"', i + 1);
+      if (close == std::string::npos) return "an unterminated string";
+      i = close;
+      continue;
+    }
+    if (c == '<') {
+      size_t close = bytes.find('>', i + 1);
+      if (close == std::string::npos || close - i != 37) return "a malformed GUID";
+      for (size_t k = i + 1; k < close; ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(bytes[k])) && bytes[k] != '-') return "a malformed GUID";
+      i = close;
+      continue;
+    }
+    if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr(" \t\r\n;,{}.+-_", c) == nullptr)
+      return "an unexpected character";
     if (c == '{' && ++depth > kMaxNesting) return "nesting too deep";
     if (c == '}') --depth;
     // A whole number that is not part of a decimal fraction may be a count: no count can
@@ -246,6 +273,8 @@ class StructureCheck {
         if (problem.empty() && faces != meshFaces_) problem = "a face count other than the mesh's";
       } else if (w == "MeshMaterialList") {
         problem = MaterialList(open + 1);
+      } else if (w == "Material") {
+        problem = MaterialValues(open + 1);
       } else if (w == "MeshTextureCoords") {
         double count = 0;
         if (!NumberAt(open + 1, &count) || count != meshVertices_) problem = "a count other than the mesh's vertices";
@@ -274,7 +303,8 @@ class StructureCheck {
     *vertexCount = n;
     *faceCount = f;
     for (size_t face = 0; face < size_t(f); ++face) {
-      if (!NumberAt(at++, &c) || c < 0 || c > double(t_.size())) return "fewer faces than declared";
+      if (!NumberAt(at++, &c) || c > double(t_.size())) return "fewer faces than declared";
+      if (c < 3) return "a face of fewer than three corners";  // the parser behind us aborts on these
       for (size_t k = 0; k < size_t(c); ++k) {
         if (!NumberAt(at++, &index)) return "a face shorter than declared";
         if (index < 0 || index >= n) return "a face index outside the vertex list";
@@ -295,6 +325,13 @@ class StructureCheck {
     // The materials themselves, each a Material block or a reference "{ Name }", must all
     // be there: the parser behind us takes a missing one for an empty list and crashes.
     return MaterialsPresent(i + 2 + size_t(count)) == materials ? "" : "materials missing from the list";
+  }
+  // A material's colour (4), power (1), specular (3) and emissive (3) come before anything else.
+  std::string MaterialValues(size_t i) const {
+    double v = 0;
+    for (size_t k = 0; k < 11; ++k)
+      if (!NumberAt(i + k, &v)) return "a material without its colours";
+    return "";
   }
   double MaterialsPresent(size_t i) const {
     int depth = 0;
