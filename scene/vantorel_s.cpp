@@ -79,6 +79,16 @@ Vantorel_S::~Vantorel_S() {
 }
 
 void Vantorel_S::Form_Load() {
+  // From the first step on, a run ended from outside goes through the same unload and leaves
+  // the desktop as it was (a signal during the load is handled once the load has finished).
+  platform::OnTerminationRequest([this](int) {
+    while (platform::ShowCursor(true) < 0) {
+    }
+    int32_t scratch = 0;
+    platform::SystemParametersInfoA(platform::SPI_SETSCREENSAVERRUNNING, 0, &scratch, 0);
+    Form_Unload();
+    EndProcess(0);
+  });
   winId();  // the native window exists from here on, for the device and the grabs
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen) setGeometry(QRect(QPoint(0, 0), screen->size()));
@@ -113,15 +123,6 @@ void Vantorel_S::Form_Load() {
   platform::TakeKeyboardFocus(platform::HWND(winId()));
   activateWindow();
   HoldGrabWhileSaverRuns();
-  platform::OnTerminationRequest([this](int) {
-    // Ended from outside: the same unload as always, and the desktop restored.
-    while (platform::ShowCursor(true) < 0) {
-    }
-    int32_t scratch = 0;
-    platform::SystemParametersInfoA(platform::SPI_SETSCREENSAVERRUNNING, 0, &scratch, 0);
-    Form_Unload();
-    EndProcess(0);
-  });
   tmrRender.start();
 }
 
