@@ -3,6 +3,7 @@
 # presented frame, for Tessarin's display and for the peer (glplanet from Debian's
 # xscreensaver-gl-extra), side by side, each at 1024 x 768 under its own virtual display.
 # Usage: bench/display_bench.sh [seconds]   (from the repository, after scripts/build.sh)
+# TESSARIN_BENCH_ENV="NAME=value ..." adds environment for the tessarin run only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
@@ -38,5 +39,5 @@ print(f"{name:10s} {fps:8.1f} fps  {1000 * cpu / max(frames, 1):7.2f} ms CPU/fra
 PY
 }
 echo "$seconds s each, 1024 x 768, $(nproc) cores"
-measure tessarin env TESSARIN_DEVICE=hardware "$work/tessarin"
+measure tessarin env TESSARIN_DEVICE=hardware ${TESSARIN_BENCH_ENV:-} "$work/tessarin"
 measure glplanet /usr/libexec/xscreensaver/glplanet -geometry 1024x768

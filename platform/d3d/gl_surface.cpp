@@ -21,14 +21,17 @@ namespace {
 // both exist, and neither library knows about the other's.
 const void* currentSurface = nullptr;
 
-bool IsInput(QEvent::Type t) {
-  switch (t) {
+// Hands key and mouse events to the drawing area's handlers; true when it took the event.
+bool ForwardInput(QEvent* e, const std::function<void(QEvent*)>& onInput) {
+  switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
+      if (!onInput) return false;
+      onInput(e);
       return true;
     default:
       return false;
@@ -52,13 +55,7 @@ class GlWindow : public QWindow {
   void exposeEvent(QExposeEvent*) override {
     if (isExposed() && onExposed) onExposed();
   }
-  bool event(QEvent* e) override {
-    if (IsInput(e->type()) && onInput) {
-      onInput(e);
-      return true;
-    }
-    return QWindow::event(e);
-  }
+  bool event(QEvent* e) override { return ForwardInput(e, onInput) || QWindow::event(e); }
 };
 
 class WindowSurface : public Surface {
@@ -155,13 +152,7 @@ class ImageView : public QWidget {
     // A repaint from outside runs a frame, after this paint has finished.
     if (!presenting && onExposed) QTimer::singleShot(0, this, [this] { onExposed(); });
   }
-  bool event(QEvent* e) override {
-    if (IsInput(e->type()) && onInput) {
-      onInput(e);
-      return true;
-    }
-    return QWidget::event(e);
-  }
+  bool event(QEvent* e) override { return ForwardInput(e, onInput) || QWidget::event(e); }
 };
 
 class SoftwareSurface : public Surface {

@@ -4,9 +4,11 @@
 #include <limits>
 
 #include "view/cls_cam.h"
+#include "tests/support/near.h"
 #include "view/d3dx_math.h"
 
 using namespace d3d;
+using testsupport::ExpectNear;
 using view::clsCam;
 
 namespace {
@@ -16,11 +18,6 @@ clsCam StartCamera(float aspect = 0.375f) {
   clsCam cam;
   cam.InitCamVec(float(3.14159265 / 4), aspect, 1, 4000, kViewport, true, {0, 0, 120}, {0, 0, 0}, {0, 1, 0});
   return cam;
-}
-void ExpectNear(const D3DVECTOR& a, const D3DVECTOR& b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
 }
 }  // namespace
 

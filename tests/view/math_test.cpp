@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "view/cls_cam.h"
+#include "tests/support/near.h"
 #include "view/d3dx_math.h"
 #include "view/scene_math.h"
 
 using namespace d3d;
+using testsupport::ExpectNear;
 using view::SetMatrix;
 
 namespace {
@@ -14,11 +16,6 @@ D3DVECTOR Apply(const D3DVECTOR& v, const D3DMATRIX& m) {
   float p[4];
   TransformPoint(v, m, p);
   return {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
-}
-void ExpectNear(const D3DVECTOR& a, const D3DVECTOR& b, float tol = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
 }
 }  // namespace
 
