@@ -79,6 +79,15 @@ class DeviceTest : public ::testing::TestWithParam<DeviceKind> {
     return device_->GrabFrame();
   }
   static int Brightness(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); }
+  // A one-colour bitmap file in the test's folder, loaded as a texture.
+  std::shared_ptr<Direct3DTexture8> PlainTexture(const std::string& name, QRgb colour) {
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(colour);
+    picture.save(QString::fromStdString(dir_ / name), "BMP");
+    std::shared_ptr<Direct3DTexture8> texture;
+    EXPECT_FALSE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / name, &texture)));
+    return texture;
+  }
 
   QWidget area_;
   testsupport::TempDir dir_;
@@ -135,11 +144,8 @@ TEST_P(DeviceTest, CullingDepthAndUnlitTextures) {
   device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
 
   // A red picture modulated by the white of an unlit vertex shows red.
-  QImage red(8, 8, QImage::Format_RGB32);
-  red.fill(qRgb(200, 30, 20));
-  red.save(QString::fromStdString(dir_ / "red.bmp"), "BMP");
-  std::shared_ptr<Direct3DTexture8> texture;
-  ASSERT_FALSE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "red.bmp", &texture)));
+  std::shared_ptr<Direct3DTexture8> texture = PlainTexture("red.bmp", qRgb(200, 30, 20));
+  ASSERT_TRUE(texture);
   EXPECT_TRUE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "missing.bmp", &texture)) && texture);
   testsupport::WriteFile(dir_ / "broken.bmp", "BM not really");
   std::shared_ptr<Direct3DTexture8> broken;
@@ -163,11 +169,7 @@ TEST_P(DeviceTest, RingBlendAddsToWhatIsBehind) {
   device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
   device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTALPHA);
-  QImage grey(4, 4, QImage::Format_RGB32);
-  grey.fill(qRgb(100, 100, 100));
-  grey.save(QString::fromStdString(dir_ / "grey.bmp"), "BMP");
-  std::shared_ptr<Direct3DTexture8> texture;
-  ASSERT_FALSE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "grey.bmp", &texture)));
+  std::shared_ptr<Direct3DTexture8> texture = PlainTexture("grey.bmp", qRgb(100, 100, 100));
   device_->SetTexture(0, texture.get());
   // On the black target the ring shows as itself; over it a second copy adds (destination alpha counts 1).
   EXPECT_NEAR(qRed(Frame([&] { Draw(square_.get(), {0, 0, 0}, 3); }).pixel(100, 100)), 100, 3);
@@ -198,19 +200,11 @@ TEST_P(DeviceTest, TextIsGreenWhereDrawnOnly) {
 TEST_P(DeviceTest, LoadsOfOneFileAreSeparateObjectsAndFollowTheFile) {
   device_->SetRenderState(D3DRS_LIGHTING, 0);
   device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  auto writePicture = [&](QRgb colour) {
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(colour);
-    picture.save(QString::fromStdString(dir_ / "moon.bmp"), "BMP");
-  };
-  writePicture(qRgb(10, 200, 10));
-  std::shared_ptr<Direct3DTexture8> first, second, changed;
-  ASSERT_FALSE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "moon.bmp", &first)));
+  std::shared_ptr<Direct3DTexture8> first = PlainTexture("moon.bmp", qRgb(10, 200, 10)), second;
   ASSERT_FALSE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "moon.bmp", &second)));
   EXPECT_NE(first, second);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  writePicture(qRgb(200, 10, 10));  // the file changes between loads
-  ASSERT_FALSE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "moon.bmp", &changed)));
+  std::shared_ptr<Direct3DTexture8> changed = PlainTexture("moon.bmp", qRgb(200, 10, 10));  // changed between loads
   auto centre = [&](Direct3DTexture8* t) {
     return Frame([&] {
              device_->SetTexture(0, t);
