@@ -54,12 +54,7 @@ class DeviceTest : public ::testing::TestWithParam<DeviceKind> {
     D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.0f, 1, 100);
     device_->SetTransform(D3DTS_VIEW, view);
     device_->SetTransform(D3DTS_PROJECTION, projection);
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_POINT;
-    light.Diffuse = {1, 1, 1, 1};
-    light.Range = 2000;
-    light.Attenuation0 = 1;
-    device_->SetLight(0, light);
+    device_->SetLight(0, PointLight(2000));
     device_->LightEnable(0, true);
     device_->SetRenderState(D3DRS_AMBIENT, D3DColorRGBA(0.3f, 0.3f, 0.3f, 1));
     white_.Diffuse = white_.Ambient = {1, 1, 1, 1};
@@ -77,6 +72,15 @@ class DeviceTest : public ::testing::TestWithParam<DeviceKind> {
     device_->Present();
     QApplication::processEvents();
     return device_->GrabFrame();
+  }
+  // A white point light at the origin, without fall-off, reaching range units.
+  static D3DLIGHT8 PointLight(float range) {
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_POINT;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Range = range;
+    light.Attenuation0 = 1;
+    return light;
   }
   static int Brightness(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); }
   // A one-colour bitmap file in the test's folder, loaded as a texture.
@@ -115,16 +119,11 @@ TEST_P(DeviceTest, PointLightWithRangeAndAmbient) {
   EXPECT_GT(qRed(facing), 200);
   EXPECT_NEAR(qRed(away), 77, 6);  // ambient only: 0.3 of white
   // Beyond the light's range: ambient only everywhere.
-  D3DLIGHT8 shortLight{};
-  shortLight.Type = D3DLIGHT_POINT;
-  shortLight.Diffuse = {1, 1, 1, 1};
-  shortLight.Range = 3;
-  shortLight.Attenuation0 = 1;
-  device_->SetLight(0, shortLight);
+  device_->SetLight(0, PointLight(3));
   QImage far = Frame([&] { Draw(sphere_.get(), {6, 0, 0}, 1); });
   EXPECT_NEAR(qRed(far.pixel(left + 3, y)), 77, 6);
   // A scaled body is lit like one of scale 1 (normals renormalised).
-  device_->SetLight(0, D3DLIGHT8{1, {1, 1, 1, 1}, {}, {}, {}, {}, 2000, 0, 1, 0, 0, 0, 0});
+  device_->SetLight(0, PointLight(2000));
   QImage small = Frame([&] { Draw(sphere_.get(), {6, 0, 0}, 0.25f); });
   EXPECT_LT(qRed(small.pixel(lround(200 * 0.5 + 200 * 0.5 * 6 / (20 * 0.4142)) - 2, 100)), 256);
   int brightest = 0;
