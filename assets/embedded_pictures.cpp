@@ -1,5 +1,6 @@
 #include "assets/embedded_pictures.h"
 
+#include <QFileInfo>
 #include <QtGlobal>
 
 static void InitResources() {
@@ -8,9 +9,8 @@ static void InitResources() {
 
 namespace assets {
 void InitialiseEmbeddedPictures() {
-  static bool done = false;
-  if (!done) InitResources();
-  done = true;
+  static const bool done = (InitResources(), true);  // once, even when threads ask together
+  (void)done;
 }
 
 QString PicturePath(const QString& name) {
@@ -18,7 +18,17 @@ QString PicturePath(const QString& name) {
   return ":/pictures/" + name;
 }
 
+namespace {
+QString TexturePicturePath(int index) {
+  return PicturePath(QString("texture%1.jpg").arg(index, 2, 10, QChar('0')));
+}
+}  // namespace
+
 QImage TexturePicture(int index) {
-  return QImage(PicturePath(QString("texture%1.jpg").arg(index, 2, 10, QChar('0'))));
+  return QImage(TexturePicturePath(index));
+}
+
+qint64 TexturePictureBytes(int index) {
+  return QFileInfo(TexturePicturePath(index)).size();
 }
 }  // namespace assets

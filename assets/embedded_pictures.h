@@ -10,4 +10,6 @@ void InitialiseEmbeddedPictures();
 QString PicturePath(const QString& name);
 // Texture picture i (0 .. 12) of the scene.
 QImage TexturePicture(int index);
+// The size in bytes of texture picture i as stored (compressed).
+qint64 TexturePictureBytes(int index);
 }  // namespace assets

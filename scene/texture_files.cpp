@@ -1,7 +1,11 @@
 #include "scene/texture_files.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
+#include <vector>
 
 #include "assets/embedded_pictures.h"
 #include "platform/window/debug_log.h"
@@ -18,11 +22,17 @@ std::string TextureFileName(int index) {
 }
 
 void WriteTextureFiles(const std::string& folder) {
-  for (int i = 0; i < kTextureCount; ++i) {
+  // Each file is decoded and encoded on its own, so all cores share the work, the largest
+  // first so that it does not finish alone; every file is written when this returns.
+  std::vector<int> indices(kTextureCount);
+  std::iota(indices.begin(), indices.end(), 0);
+  std::stable_sort(indices.begin(), indices.end(),
+                   [](int a, int b) { return assets::TexturePictureBytes(a) > assets::TexturePictureBytes(b); });
+  QtConcurrent::blockingMap(indices, [&folder](int i) {
     std::string path = platform::JoinProgramPath(folder, TextureFileName(i));
     if (!platform::SavePictureAsBitmap(assets::TexturePicture(i), path))
       platform::DebugSkip("texture files", "cannot write " + path);
-  }
+  });
 }
 
 namespace {

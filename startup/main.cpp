@@ -66,6 +66,7 @@ class Application {
   }
 
   const char* argv0_;
+  platform::SharedDisplayConnection displayConnection_;  // first: every later X query uses it
   startup::Vantorel_B module_;
   platform::media::GstMediaControl media_;
   music::Sound_03 music_;

@@ -10,8 +10,15 @@
 namespace platform {
 namespace {
 
+// The shared connection of the living SharedDisplayConnection, if any.
+SharedDisplayConnection* shared = nullptr;
+
+// Closes the connection only when the query opened it for itself.
 struct DisplayCloser {
-  void operator()(Display* d) const { XCloseDisplay(d); }
+  bool owned = true;
+  void operator()(Display* d) const {
+    if (owned) XCloseDisplay(d);
+  }
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
@@ -44,6 +51,7 @@ class ErrorTrap {
 };
 
 DisplayPtr OpenDisplay() {
+  if (shared != nullptr) return DisplayPtr(static_cast<Display*>(shared->Get()), DisplayCloser{false});
   return DisplayPtr(XOpenDisplay(nullptr));
 }
 
@@ -165,6 +173,20 @@ bool GetWindowRect(HWND window, RECT* rect) {
 
 bool DisplayAvailable() {
   return OpenDisplay() != nullptr;
+}
+
+SharedDisplayConnection::SharedDisplayConnection() {
+  shared = this;
+}
+
+SharedDisplayConnection::~SharedDisplayConnection() {
+  if (shared == this) shared = nullptr;
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+void* SharedDisplayConnection::Get() {
+  if (display_ == nullptr) display_ = XOpenDisplay(nullptr);
+  return display_;
 }
 
 bool IsWindow(HWND window) {

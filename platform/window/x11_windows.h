@@ -25,6 +25,22 @@ bool GetWindowRect(HWND window, RECT* rect);
 bool IsWindow(HWND window);
 // True when the X display can be opened.
 bool DisplayAvailable();
+
+// While one of these lives, the queries above share one connection, opened at the first query
+// and closed with this object, instead of opening and closing one each. A connection costs a
+// round of authentication, and on a server with no other client every close makes the server
+// reset, which the next connection then waits for (about 50 ms on Xvfb).
+class SharedDisplayConnection {
+ public:
+  SharedDisplayConnection();
+  ~SharedDisplayConnection();
+  SharedDisplayConnection(const SharedDisplayConnection&) = delete;
+  SharedDisplayConnection& operator=(const SharedDisplayConnection&) = delete;
+  void* Get();  // the open connection (an Xlib Display), or null when none can be opened
+
+ private:
+  void* display_ = nullptr;
+};
 }  // namespace platform
 
 namespace platform {

@@ -7,6 +7,7 @@
 
 #include "assets/embedded_pictures.h"
 #include "platform/d3d/x_mesh_file.h"
+#include "platform/window/picture_storage.h"
 #include "scene/texture_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -92,6 +93,31 @@ TEST(TextureFiles, WrittenAsBitmapsOfTheirSizesAndRemoved) {
   std::filesystem::remove(dir / "Vantorel04.bmp");  // one missing does not stop the rest
   scene::DeleteTextureFiles(dir.path());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(TextureFiles, BitmapsAreTheBytesQtsOwnWriterGives) {
+  testsupport::TempDir dir;
+  std::vector<QImage> pictures;
+  // Odd widths need row padding; the textures themselves have none.
+  for (QSize size : {QSize(1, 1), QSize(3, 2), QSize(5, 7), QSize(6, 3)}) {
+    QImage p(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) p.setPixel(x, y, qRgb(40 * x + 7, 30 * y + 11, 255 - 9 * (x + y)));
+    pictures.push_back(p);
+  }
+  for (const Expected& e : kTextures) pictures.push_back(assets::TexturePicture(e.index));
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    std::string ours = dir / "ours.bmp", qts = dir / "qts.bmp";
+    ASSERT_TRUE(platform::SavePictureAsBitmap(pictures[i], ours)) << i;
+    ASSERT_TRUE(pictures[i].convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(qts), "BMP"));
+    QFile a(QString::fromStdString(ours)), b(QString::fromStdString(qts));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll()) << "picture " << i << " of " << pictures[i].width() << " x "
+                                            << pictures[i].height();
+  }
+  EXPECT_FALSE(platform::SavePictureAsBitmap(pictures[0], dir.path()));  // a folder of that name
+  EXPECT_FALSE(platform::SavePictureAsBitmap(pictures[0], dir / "missing/folder.bmp"));
+  EXPECT_FALSE(platform::SavePictureAsBitmap(QImage(), dir / "none.bmp"));
 }
 
 TEST(Meshes, SphereAndRingFitTheCatalogue) {
