@@ -1,5 +1,7 @@
 #include "platform/d3d/gl_renderer.h"
 
+#include "platform/d3d/texture_footprint.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -13,6 +15,8 @@ namespace platform::gl {
 using namespace d3d;
 
 namespace {
+constexpr GLint kAllLevels = 1000;  // OpenGL's initial highest level
+
 // Per-vertex lighting as the fixed-function pipeline does it: a point light with a
 // Range cut-off and attenuation, global ambient times material ambient, the
 // material's diffuse alpha as the vertex alpha; normals renormalised after the world
@@ -387,6 +391,7 @@ void Renderer::DrawSubset(const MeshData& mesh, MeshBuffers& buffers, uint64_t v
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
   const MeshData::Subset& s = mesh.subsets[subset];
+  ChooseTextureLevels(mesh, s);
   glDrawElements(GL_TRIANGLES, GLsizei(s.indexCount), GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(size_t(s.firstIndex) * sizeof(uint32_t)));
   glDisableVertexAttribArray(0);
@@ -394,6 +399,29 @@ void Renderer::DrawSubset(const MeshData& mesh, MeshBuffers& buffers, uint64_t v
   glDisableVertexAttribArray(2);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::ChooseTextureLevels(const MeshData& mesh, const MeshData::Subset& s) {
+  if (texture_ == 0) return;  // the white stand-in has one level
+  GLint minFilter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  if (minFilter == GL_LINEAR || minFilter == GL_NEAREST) return;  // no levels to hide
+  bool baseOnly = false;
+  if (mipLevelShortcut_ && size_t(s.firstIndex) + s.indexCount <= mesh.indices.size()) {
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    D3DMATRIX worldView, worldViewProjection;
+    D3DXMatrixMultiply(&worldView, &world_, &view_);
+    D3DXMatrixMultiply(&worldViewProjection, &worldView, &projection_);
+    baseOnly = SamplesOnlyBaseLevel(mesh.vertices.data(), mesh.vertices.size(), mesh.indices.data() + s.firstIndex,
+                                    s.indexCount, worldViewProjection, width_, height_, width, height);
+  }
+  baseLevelOnlyDraws_ += baseOnly;
+  const GLint maxLevel = baseOnly ? 0 : kAllLevels;
+  GLint current = kAllLevels;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &current);
+  if (current != maxLevel) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, maxLevel);
 }
 
 void Renderer::DrawScreenImage(uint32_t glTexture, int x, int y, int width, int height) {

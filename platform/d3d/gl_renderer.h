@@ -56,6 +56,10 @@ class Renderer {
   void SetTexture(uint32_t glTexture) { texture_ = glTexture; }
 
   void DrawSubset(const MeshData& mesh, MeshBuffers& buffers, uint64_t version, uint32_t subset);
+  // On (the default), a draw that can only sample a texture's base level hides its other
+  // levels, which saves a software rasteriser the per-pixel level choice; pixels are the same.
+  void SetMipLevelShortcut(bool on) { mipLevelShortcut_ = on; }
+  uint64_t BaseLevelOnlyDraws() const { return baseLevelOnlyDraws_; }  // draws that took the shortcut
   // A picture drawn 1:1 at a pixel position of the viewport, alpha blended, no depth test.
   void DrawScreenImage(uint32_t glTexture, int x, int y, int width, int height);
 
@@ -66,6 +70,8 @@ class Renderer {
 
  private:
   void ApplyStateForDraw();
+  // Hides the bound texture's levels above the base for this draw when it cannot reach them.
+  void ChooseTextureLevels(const MeshData& mesh, const MeshData::Subset& subset);
   // True when the mesh, placed by the world matrix, lies wholly outside the view frustum:
   // drawing it could not change a pixel.
   bool OutsideView(const MeshBuffers& buffers) const;
@@ -86,5 +92,7 @@ class Renderer {
   uint32_t srcBlend_ = d3d::D3DBLEND_ONE, destBlend_ = d3d::D3DBLEND_ZERO;
   uint32_t whiteTexture_ = 0;
   uint32_t quadBuffer_ = 0;
+  bool mipLevelShortcut_ = true;
+  uint64_t baseLevelOnlyDraws_ = 0;
 };
 }  // namespace platform::gl

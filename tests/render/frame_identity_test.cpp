@@ -7,8 +7,11 @@
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/d3d/gl_device.h"
+#include "platform/d3d/gl_renderer.h"
 #include "scene/scene_build.h"
 #include "scene/texture_files.h"
 #include "tests/support/temp_dir.h"
@@ -27,8 +30,8 @@ struct RealScene {
   scene::RandomSequence random;
   view::SceneFrame frame{fields, settings, [this] { return tick; }};
 
-  explicit RealScene(platform::gl::DeviceKind kind) {
-    area.setGeometry(0, 0, 512, 192);
+  explicit RealScene(platform::gl::DeviceKind kind, QSize size = {512, 192}) {
+    area.setGeometry(QRect(QPoint(0, 0), size));
     area.show();
     QApplication::processEvents();
     for (const char* mesh : {"Vantorel1.x", "Vantorel2.x"})
@@ -42,7 +45,7 @@ struct RealScene {
     fields.D3DX = d3dx.get();
     scene::BuildScene(fields, random, folder.path());
     d3dx->CreateFont(device.get(), {"Arial", 8, true}, &fields.LabelFont);
-    frame.SetupCamera(512, 192);
+    frame.SetupCamera(size.width(), size.height());
     frame.ArmViewpoint();
   }
   QImage Frame(uint32_t ms) {
@@ -50,6 +53,8 @@ struct RealScene {
     frame.RenderFrame();
     return device->GrabFrame();
   }
+  // The current frame once more, with time standing still.
+  QImage SameFrameAgain() { return Frame(0); }
 };
 }  // namespace
 
@@ -79,6 +84,57 @@ TEST(FrameIdentity, FramesMatchTheirReferences) {
     ++compared;
   }
   if (!update) EXPECT_EQ(compared, 5);
+}
+
+int DifferingPixels(const QImage& a, const QImage& b) {
+  QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+  if (x.size() != y.size()) return x.width() * x.height();
+  int differing = 0;
+  for (int row = 0; row < x.height(); ++row)
+    for (int col = 0; col < x.width(); ++col) differing += x.pixel(col, row) != y.pixel(col, row);
+  return differing;
+}
+
+// Hiding a texture's upper mip levels for draws that cannot reach them must not change a pixel.
+// At the display's size: the star field looked at level, up at its pole and down; planets and
+// the Sun filling the view, near and far, each drawn with and without the shortcut.
+TEST(FrameIdentity, MipLevelShortcutChangesNoPixel) {
+  RealScene scene(platform::gl::DeviceKind::Hardware, {1024, 384});
+  platform::gl::Renderer& renderer = scene.device->renderer();
+  scene.Frame(0);
+  view::clsCam& camera = *scene.fields.Camera;
+  struct View {
+    std::string name;
+    d3d::D3DVECTOR from, to;
+  };
+  std::vector<View> views;
+  const d3d::D3DVECTOR start = camera.Position();
+  auto offset = [](d3d::D3DVECTOR v, float dx, float dy, float dz) { return d3d::D3DVECTOR{v.x + dx, v.y + dy, v.z + dz}; };
+  views.push_back({"level", start, offset(start, 100, 0, 0)});
+  views.push_back({"up at the pole", start, offset(start, 0.5f, 1000, 0)});
+  views.push_back({"steeply up", start, offset(start, 300, 1000, 0)});
+  views.push_back({"down", start, offset(start, 0, -1000, 200)});
+  for (int body : {0, 3, 5, 6}) {  // the Sun, the Earth, Jupiter, ringed Saturn
+    const scene::Body& b = scene.fields.Bodies[body];
+    const float radius = 2.5f * b.Scale.x;
+    for (float distance : {1.6f, 4.0f, 30.0f})
+      views.push_back({"body " + std::to_string(body) + " at " + std::to_string(distance) + " radii",
+                       offset(b.Location, radius * distance * 0.6f, radius * distance * 0.3f, radius * distance * 0.74f),
+                       b.Location});
+  }
+  uint64_t shortcuts = 0;
+  for (const View& v : views) {
+    camera.MoveAbs(v.from.x, v.from.y, v.from.z);
+    camera.LookAt(v.to);
+    renderer.SetMipLevelShortcut(true);
+    const uint64_t before = renderer.BaseLevelOnlyDraws();
+    QImage fast = scene.SameFrameAgain();
+    shortcuts += renderer.BaseLevelOnlyDraws() - before;
+    renderer.SetMipLevelShortcut(false);
+    QImage full = scene.SameFrameAgain();
+    EXPECT_EQ(DifferingPixels(fast, full), 0) << v.name;
+  }
+  EXPECT_GT(shortcuts, 0u);  // the comparison is only worth something when the shortcut was taken
 }
 
 TEST(FrameIdentity, HardwareAndReferenceDevicesAgree) {
