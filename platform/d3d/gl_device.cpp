@@ -14,8 +14,10 @@
 
 #include "platform/d3d/gl_renderer.h"
 #include "platform/d3d/gl_surface.h"
+#include "platform/d3d/mip_cache.h"
 #include "platform/d3d/x_mesh_file.h"
 #include "platform/window/debug_log.h"
+#include "platform/window/files.h"
 
 namespace platform::gl {
 using namespace d3d;
@@ -127,6 +129,18 @@ class GlFont : public D3DXFont {
   std::map<std::tuple<std::string, D3DCOLOR, int, int>, Rendered> cache_;
 };
 
+std::string GlString(GLenum name) {
+  const GLubyte* s = glGetString(name);
+  return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+}
+
+// Mesa's software rasterisers compile drawing code before they can make mip levels.
+bool DrawsInSoftware(const std::string& renderer) {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+    if (renderer.find(name) != std::string::npos) return true;
+  return false;
+}
+
 GlDevice* AsGl(Direct3DDevice8* device) {
   return dynamic_cast<GlDevice*>(device);
 }
@@ -156,9 +170,12 @@ class TextureCache {
       return D3DXERR_INVALIDDATA;
     }
     if (!gl->MakeCurrent()) return D3DERR_INVALIDCALL;
-    QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    // Decoders give (A)RGB32 words, which the driver takes as they are.
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
+      picture = picture.convertToFormat(QImage::Format_ARGB32);
     auto image = std::make_shared<GlTextureImage>(
-        gl->life(), Renderer::CreateTexture(rgba.constBits(), rgba.width(), rgba.height(), true));
+        gl->life(), Renderer::CreateTexture(picture.constBits(), picture.width(), picture.height(), true,
+                                            Renderer::PixelLayout::kArgbWords, gl->mipCache()));
     if (known) images_[key] = image;
     *out = std::make_shared<GlTexture>(image);
     return D3D_OK;
@@ -246,6 +263,10 @@ HRESULT GlDevice::Create(QWidget* area, DeviceKind kind, std::unique_ptr<GlDevic
   if (!surface) return D3DERR_NOTAVAILABLE;
   std::unique_ptr<GlDevice> device(new GlDevice(kind, std::move(surface)));
   if (!device->renderer_->Initialise(why)) return D3DERR_NOTAVAILABLE;
+  const std::string renderer = GlString(GL_RENDERER);
+  if (DrawsInSoftware(renderer) && (" " + GlString(GL_EXTENSIONS) + " ").find(" GL_ARB_texture_storage ") != std::string::npos)
+    device->mipCache_ = std::make_unique<MipLevelCache>(
+        platform::UserCacheFolder() + "/mip-levels", GlString(GL_VENDOR) + "\n" + renderer + "\n" + GlString(GL_VERSION));
   QSize size = device->surface_->PixelSize();
   device->renderer_->SetViewportSize(size.width(), size.height());
   if (platform::DebugEnabled()) platform::DebugSkip("device", device->Description());
@@ -254,12 +275,8 @@ HRESULT GlDevice::Create(QWidget* area, DeviceKind kind, std::unique_ptr<GlDevic
 }
 
 std::string GlDevice::Description() const {
-  auto text = [](GLenum name) {
-    const GLubyte* s = glGetString(name);
-    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
-  };
-  return std::string(kind_ == DeviceKind::Hardware ? "hardware" : "reference") + " device: " + text(GL_VENDOR) +
-         ", " + text(GL_RENDERER) + ", " + text(GL_VERSION);
+  return std::string(kind_ == DeviceKind::Hardware ? "hardware" : "reference") + " device: " + GlString(GL_VENDOR) +
+         ", " + GlString(GL_RENDERER) + ", " + GlString(GL_VERSION);
 }
 
 bool GlDevice::MakeCurrent() {

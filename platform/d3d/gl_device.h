@@ -23,6 +23,7 @@ class QEvent;
 namespace platform::gl {
 class Surface;
 class Renderer;
+class MipLevelCache;
 struct ContextLife;
 
 enum class DeviceKind { Hardware = 1, Reference = 2 };
@@ -61,6 +62,9 @@ class GlDevice : public d3d::Direct3DDevice8 {
   // Used by the utility library.
   bool MakeCurrent();
   Renderer& renderer() { return *renderer_; }
+  // Where mip levels made by this device's driver are kept between runs; null when generating
+  // them is cheap (a driver that does not draw in software).
+  const MipLevelCache* mipCache() const { return mipCache_.get(); }
   const std::shared_ptr<ContextLife>& life() const { return life_; }
 
  private:
@@ -69,6 +73,7 @@ class GlDevice : public d3d::Direct3DDevice8 {
   std::unique_ptr<Surface> surface_;
   std::unique_ptr<Renderer> renderer_;
   std::shared_ptr<ContextLife> life_;
+  std::unique_ptr<MipLevelCache> mipCache_;
   bool inScene_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/d3d/gl_renderer.h"
 
+#include "platform/d3d/mip_cache.h"
 #include "platform/d3d/texture_footprint.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace platform::gl {
 using namespace d3d;
@@ -443,18 +446,73 @@ void Renderer::DrawScreenImage(uint32_t glTexture, int x, int y, int width, int 
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-uint32_t Renderer::CreateTexture(const uint8_t* rgba, int width, int height, bool mipmaps) {
+namespace {
+struct UploadFormat {
+  GLenum format, type;
+};
+
+UploadFormat FormatOf(Renderer::PixelLayout layout) {
+  if (layout == Renderer::PixelLayout::kArgbWords) return {GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+  return {GL_RGBA, GL_UNSIGNED_BYTE};
+}
+
+// Levels 1 .. n of the bound texture, read back as the driver made them.
+std::vector<uint8_t> ReadMipLevels(int width, int height, UploadFormat f) {
+  std::vector<uint8_t> levels(MipLevelBytes(width, height));
+  uint8_t* out = levels.data();
+  int level = 1;
+  for (QSize size : MipLevelSizes(width, height)) {
+    glGetTexImage(GL_TEXTURE_2D, level++, f.format, f.type, out);
+    out += size_t(size.width()) * size_t(size.height()) * 4;
+  }
+  return levels;
+}
+
+// All levels at once into storage made for all of them: a level added to a texture made for
+// one would make the driver copy the whole texture again.
+void UploadAllLevels(const uint8_t* base, const std::vector<uint8_t>& levels, int width, int height,
+                     UploadFormat f) {
+  const std::vector<QSize> sizes = MipLevelSizes(width, height);
+  glTexStorage2D(GL_TEXTURE_2D, GLsizei(sizes.size() + 1), GL_RGBA8, width, height);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, f.format, f.type, base);
+  const uint8_t* in = levels.data();
+  int level = 1;
+  for (QSize size : sizes) {
+    glTexSubImage2D(GL_TEXTURE_2D, level++, 0, 0, size.width(), size.height(), f.format, f.type, in);
+    in += size_t(size.width()) * size_t(size.height()) * 4;
+  }
+}
+
+void UploadWithMipLevels(const uint8_t* pixels, int width, int height, Renderer::PixelLayout layout,
+                         const MipLevelCache* cache) {
+  const UploadFormat f = FormatOf(layout);
+  if (cache != nullptr) {
+    if (std::optional<std::vector<uint8_t>> kept = cache->Find(pixels, width, height, f.format)) {
+      UploadAllLevels(pixels, *kept, width, height, f);
+      return;
+    }
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, f.format, f.type, pixels);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  if (cache != nullptr) cache->Store(pixels, width, height, f.format, ReadMipLevels(width, height, f));
+}
+}  // namespace
+
+uint32_t Renderer::CreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps, PixelLayout layout,
+                                 const MipLevelCache* cache) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (mipmaps) {
-    glGenerateMipmap(GL_TEXTURE_2D);
+    UploadWithMipLevels(pixels, width, height, layout, cache);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   } else {
+    const UploadFormat f = FormatOf(layout);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, f.format, f.type, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -10,6 +10,7 @@
 #include "platform/d3d/d3d8.h"
 
 namespace platform::gl {
+class MipLevelCache;
 
 struct Vertex {
   float position[3];
@@ -63,8 +64,15 @@ class Renderer {
   // A picture drawn 1:1 at a pixel position of the viewport, alpha blended, no depth test.
   void DrawScreenImage(uint32_t glTexture, int x, int y, int width, int height);
 
-  // Uploads RGBA pixels (rows top first) with a full mipmap chain.
-  static uint32_t CreateTexture(const uint8_t* rgba, int width, int height, bool mipmaps);
+  // How a picture's pixels lie in memory.
+  enum class PixelLayout {
+    kRgbaBytes,  // the bytes R, G, B, A
+    kArgbWords,  // 32-bit words 0xAARRGGBB in the machine's byte order, as QImage's (A)RGB32
+  };
+  // Uploads pixels (rows top first), with a full mipmap chain when asked: the driver's own
+  // levels, taken from the cache when it holds them for this picture, else generated (and kept).
+  static uint32_t CreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps,
+                                PixelLayout layout = PixelLayout::kRgbaBytes, const MipLevelCache* cache = nullptr);
   static void DeleteTexture(uint32_t texture);
   static void DeleteBuffers(MeshBuffers& buffers);
 

@@ -65,4 +65,10 @@ bool IsReadableRegularFile(const std::string& path) {
   close(fd);
   return ok;
 }
+std::string UserCacheFolder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/tessarin";
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.cache/tessarin";
+}
 }  // namespace platform

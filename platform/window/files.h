@@ -14,4 +14,7 @@ std::string JoinProgramPath(std::string_view folder, std::string_view backslashN
 
 // True when path names a regular file that can be opened for reading.
 bool IsReadableRegularFile(const std::string& path);
+
+// The user's cache folder for Tessarin: $XDG_CACHE_HOME/tessarin, else ~/.cache/tessarin.
+std::string UserCacheFolder();
 }  // namespace platform

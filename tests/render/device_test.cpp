@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <thread>
 
 #include "platform/d3d/gl_device.h"
@@ -161,6 +164,40 @@ TEST_P(DeviceTest, CullingDepthAndUnlitTextures) {
   EXPECT_NEAR(qGreen(depthOn), 30, 3);
   device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
   EXPECT_EQ(Frame(nearThenFar).pixel(100, 100), qRgb(255, 255, 255));
+}
+
+// A square tilted far back shows its texture at every level from the base to the smallest.
+TEST_P(DeviceTest, MipLevelsFromTheCacheDrawTheSamePixels) {
+  const std::string kept = std::string(std::getenv("XDG_CACHE_HOME")) + "/tessarin/mip-levels";
+  std::filesystem::remove_all(kept);
+  QImage noise(300, 200, QImage::Format_RGB32);
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x)
+      noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * x + 3 * y) % 256, (x ^ y) * 5 % 256));
+  ASSERT_TRUE(noise.save(QString::fromStdString(dir_ / "noise.bmp"), "BMP"));
+  device_->SetRenderState(D3DRS_LIGHTING, 0);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  auto tiltedFloor = [&](D3DX8& d3dx) {
+    std::shared_ptr<Direct3DTexture8> texture;
+    EXPECT_FALSE(FAILED(d3dx.CreateTextureFromFile(device_.get(), dir_ / "noise.bmp", &texture)));
+    return Frame([&] {
+      device_->SetTexture(0, texture.get());
+      device_->SetTransform(D3DTS_WORLD, view::SetMatrix({0, -3, 10}, 0, 84, 0, 30, 30, 30));
+      square_->DrawSubset(0);
+    });
+  };
+  const QImage generated = tiltedFloor(*d3dx_);
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(kept), {}), 1);
+  const QImage fromCache = tiltedFloor(*platform::gl::CreateD3DX());  // a new library loads the file anew
+  int differing = 0;
+  std::set<QRgb> colours;
+  for (int y = 0; y < generated.height(); ++y)
+    for (int x = 0; x < generated.width(); ++x) {
+      differing += generated.pixel(x, y) != fromCache.pixel(x, y);
+      colours.insert(generated.pixel(x, y));
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(colours.size(), 500u);  // the texture is on screen, not a plain colour
 }
 
 TEST_P(DeviceTest, RingBlendAddsToWhatIsBehind) {

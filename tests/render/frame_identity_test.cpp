@@ -56,35 +56,6 @@ struct RealScene {
   // The current frame once more, with time standing still.
   QImage SameFrameAgain() { return Frame(0); }
 };
-}  // namespace
-
-TEST(FrameIdentity, FramesMatchTheirReferences) {
-  const bool update = std::getenv("TESSARIN_UPDATE_REFERENCE") != nullptr;
-  RealScene scene(platform::gl::DeviceKind::Hardware);
-  // Frame steps: the first frame (step 0), then whole seconds of turning and travelling.
-  const uint32_t steps[] = {0, 900, 900, 900, 900, 900, 900, 900, 900, 900, 900, 900, 900};
-  int compared = 0;
-  for (size_t i = 0; i < std::size(steps); ++i) {
-    QImage shot = scene.Frame(steps[i]).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shot.size(), QSize(512, 192));
-    if (i % 3 != 0) continue;
-    std::string file = kReferences + "/frame" + std::to_string(i) + ".png";
-    if (update) {
-      std::filesystem::create_directories(kReferences);
-      ASSERT_TRUE(shot.save(QString::fromStdString(file)));
-      continue;
-    }
-    QImage reference(QString::fromStdString(file));
-    ASSERT_FALSE(reference.isNull()) << file << " is missing: run with TESSARIN_UPDATE_REFERENCE=1";
-    reference = reference.convertToFormat(QImage::Format_RGB32);
-    int differing = 0;
-    for (int y = 0; y < 192; ++y)
-      for (int x = 0; x < 512; ++x) differing += shot.pixel(x, y) != reference.pixel(x, y);
-    EXPECT_EQ(differing, 0) << "frame " << i;
-    ++compared;
-  }
-  if (!update) EXPECT_EQ(compared, 5);
-}
 
 int DifferingPixels(const QImage& a, const QImage& b) {
   QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
@@ -93,6 +64,39 @@ int DifferingPixels(const QImage& a, const QImage& b) {
   for (int row = 0; row < x.height(); ++row)
     for (int col = 0; col < x.width(); ++col) differing += x.pixel(col, row) != y.pixel(col, row);
   return differing;
+}
+}  // namespace
+
+// The first pass makes the mip levels (and keeps them); the second takes them from the cache.
+TEST(FrameIdentity, FramesMatchTheirReferences) {
+  const bool update = std::getenv("TESSARIN_UPDATE_REFERENCE") != nullptr;
+  testsupport::TempDir cache;
+  const std::string previousCache = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+  setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  for (const char* pass : {"levels generated", "levels from the cache"}) {
+    RealScene scene(platform::gl::DeviceKind::Hardware);
+    // Frame steps: the first frame (step 0), then whole seconds of turning and travelling.
+    const uint32_t steps[] = {0, 900, 900, 900, 900, 900, 900, 900, 900, 900, 900, 900, 900};
+    int compared = 0;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      QImage shot = scene.Frame(steps[i]).convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(shot.size(), QSize(512, 192));
+      if (i % 3 != 0) continue;
+      std::string file = kReferences + "/frame" + std::to_string(i) + ".png";
+      if (update) {
+        std::filesystem::create_directories(kReferences);
+        ASSERT_TRUE(shot.save(QString::fromStdString(file)));
+        continue;
+      }
+      QImage reference(QString::fromStdString(file));
+      ASSERT_FALSE(reference.isNull()) << file << " is missing: run with TESSARIN_UPDATE_REFERENCE=1";
+      EXPECT_EQ(DifferingPixels(shot, reference), 0) << "frame " << i << ", " << pass;
+      ++compared;
+    }
+    if (!update) EXPECT_EQ(compared, 5);
+    EXPECT_FALSE(std::filesystem::is_empty(cache / "tessarin/mip-levels")) << pass;
+  }
+  setenv("XDG_CACHE_HOME", previousCache.c_str(), 1);
 }
 
 // Hiding a texture's upper mip levels for draws that cannot reach them must not change a pixel.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tests/integration/real_program.h"
+#include "tests/support/temp_dir.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   integration::XServer x;
   if (!x.ok()) return 1;
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  testsupport::TempDir cache;  // kept mip levels stay with this run
+  setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
