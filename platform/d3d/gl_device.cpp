@@ -141,6 +141,10 @@ bool DrawsInSoftware(const std::string& renderer) {
   return false;
 }
 
+bool HasExtension(const std::string& name) {
+  return (" " + GlString(GL_EXTENSIONS) + " ").find(" " + name + " ") != std::string::npos;
+}
+
 GlDevice* AsGl(Direct3DDevice8* device) {
   return dynamic_cast<GlDevice*>(device);
 }
@@ -263,15 +267,22 @@ HRESULT GlDevice::Create(QWidget* area, DeviceKind kind, std::unique_ptr<GlDevic
   if (!surface) return D3DERR_NOTAVAILABLE;
   std::unique_ptr<GlDevice> device(new GlDevice(kind, std::move(surface)));
   if (!device->renderer_->Initialise(why)) return D3DERR_NOTAVAILABLE;
-  const std::string renderer = GlString(GL_RENDERER);
-  if (DrawsInSoftware(renderer) && (" " + GlString(GL_EXTENSIONS) + " ").find(" GL_ARB_texture_storage ") != std::string::npos)
-    device->mipCache_ = std::make_unique<MipLevelCache>(
-        platform::UserCacheFolder() + "/mip-levels", GlString(GL_VENDOR) + "\n" + renderer + "\n" + GlString(GL_VERSION));
+  device->UseSoftwareShortcuts();
   QSize size = device->surface_->PixelSize();
   device->renderer_->SetViewportSize(size.width(), size.height());
   if (platform::DebugEnabled()) platform::DebugSkip("device", device->Description());
   *out = std::move(device);
   return D3D_OK;
+}
+
+void GlDevice::UseSoftwareShortcuts() {
+  // A GPU chooses mip levels and makes them for nothing; a software rasteriser pays for both.
+  const std::string renderer = GlString(GL_RENDERER);
+  const bool software = DrawsInSoftware(renderer);
+  renderer_->SetMipLevelShortcut(software);
+  if (software && HasExtension("GL_ARB_texture_storage"))
+    mipCache_ = std::make_unique<MipLevelCache>(platform::UserCacheFolder() + "/mip-levels",
+                                                GlString(GL_VENDOR) + "\n" + renderer + "\n" + GlString(GL_VERSION));
 }
 
 std::string GlDevice::Description() const {

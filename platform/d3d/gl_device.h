@@ -69,6 +69,7 @@ class GlDevice : public d3d::Direct3DDevice8 {
 
  private:
   GlDevice(DeviceKind kind, std::unique_ptr<Surface> surface);
+  void UseSoftwareShortcuts();
   DeviceKind kind_;
   std::unique_ptr<Surface> surface_;
   std::unique_ptr<Renderer> renderer_;

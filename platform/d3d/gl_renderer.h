@@ -57,8 +57,8 @@ class Renderer {
   void SetTexture(uint32_t glTexture) { texture_ = glTexture; }
 
   void DrawSubset(const MeshData& mesh, MeshBuffers& buffers, uint64_t version, uint32_t subset);
-  // On (the default), a draw that can only sample a texture's base level hides its other
-  // levels, which saves a software rasteriser the per-pixel level choice; pixels are the same.
+  // When on, a draw that can only sample a texture's base level hides its other levels, which
+  // saves a software rasteriser the per-pixel level choice; the pixels are the same.
   void SetMipLevelShortcut(bool on) { mipLevelShortcut_ = on; }
   uint64_t BaseLevelOnlyDraws() const { return baseLevelOnlyDraws_; }  // draws that took the shortcut
   // A picture drawn 1:1 at a pixel position of the viewport, alpha blended, no depth test.
@@ -100,7 +100,7 @@ class Renderer {
   uint32_t srcBlend_ = d3d::D3DBLEND_ONE, destBlend_ = d3d::D3DBLEND_ZERO;
   uint32_t whiteTexture_ = 0;
   uint32_t quadBuffer_ = 0;
-  bool mipLevelShortcut_ = true;
+  bool mipLevelShortcut_ = false;
   uint64_t baseLevelOnlyDraws_ = 0;
 };
 }  // namespace platform::gl
