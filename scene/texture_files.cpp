@@ -1,6 +1,7 @@
 #include "scene/texture_files.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,17 +23,23 @@ std::string TextureFileName(int index) {
 }
 
 void WriteTextureFiles(const std::string& folder) {
-  // Each file is decoded and encoded on its own, so all cores share the work, the largest
-  // first so that it does not finish alone; every file is written when this returns.
-  std::vector<int> indices(kTextureCount);
-  std::iota(indices.begin(), indices.end(), 0);
-  std::stable_sort(indices.begin(), indices.end(),
+  // The pictures are decoded and encoded on all cores, the largest first so that it does not
+  // finish alone; the files are still written one after the other in index order.
+  std::vector<int> largestFirst(kTextureCount);
+  std::iota(largestFirst.begin(), largestFirst.end(), 0);
+  std::stable_sort(largestFirst.begin(), largestFirst.end(),
                    [](int a, int b) { return assets::TexturePictureBytes(a) > assets::TexturePictureBytes(b); });
-  QtConcurrent::blockingMap(indices, [&folder](int i) {
+  std::vector<std::vector<uint8_t>> bitmaps(kTextureCount);
+  std::vector<QFuture<void>> encoded(kTextureCount);
+  for (int i : largestFirst)
+    encoded[size_t(i)] = QtConcurrent::run(
+        [i, &bitmaps] { bitmaps[size_t(i)] = platform::EncodeAsBitmap(assets::TexturePicture(i)); });
+  for (int i = 0; i < kTextureCount; ++i) {
     std::string path = platform::JoinProgramPath(folder, TextureFileName(i));
-    if (!platform::SavePictureAsBitmap(assets::TexturePicture(i), path))
+    encoded[size_t(i)].waitForFinished();
+    if (bitmaps[size_t(i)].empty() || !platform::WriteWholeFile(bitmaps[size_t(i)], path))
       platform::DebugSkip("texture files", "cannot write " + path);
-  });
+  }
 }
 
 namespace {

@@ -39,10 +39,10 @@ std::vector<uint8_t> BitmapHeaders(const QImage& picture, uint32_t rowBytes) {
 }
 }  // namespace
 
-// Written here rather than through Qt's bitmap writer, which converts the picture twice on
-// the way: the scene's start-up writes a megapixel of texture this way on every run.
-bool SavePictureAsBitmap(const QImage& picture, const std::string& path) {
-  if (picture.isNull()) return false;
+// Encoded here rather than by Qt's bitmap writer, which converts the picture twice on the way:
+// the scene's start-up writes a megapixel of texture this way on every run.
+std::vector<uint8_t> EncodeAsBitmap(const QImage& picture) {
+  if (picture.isNull()) return {};
   const QImage rgb = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
   const uint32_t rowBytes = (uint32_t(rgb.width()) * 3 + 3) & ~3u;
   std::vector<uint8_t> data = BitmapHeaders(rgb, rowBytes);
@@ -57,10 +57,19 @@ bool SavePictureAsBitmap(const QImage& picture, const std::string& path) {
       out[3 * x + 2] = uint8_t(qRed(line[x]));
     }
   }
+  return data;
+}
+
+bool WriteWholeFile(const std::vector<uint8_t>& bytes, const std::string& path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const qint64 written = file.write(reinterpret_cast<const char*>(data.data()), qint64(data.size()));
-  return written == qint64(data.size()) && file.flush();
+  const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+  return written == qint64(bytes.size()) && file.flush();
+}
+
+bool SavePictureAsBitmap(const QImage& picture, const std::string& path) {
+  const std::vector<uint8_t> bytes = EncodeAsBitmap(picture);
+  return !bytes.empty() && WriteWholeFile(bytes, path);
 }
 
 bool DeleteFileA(const std::string& path) {
