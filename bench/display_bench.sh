@@ -9,7 +9,7 @@
 #                measured in the same way in the same run, named by their folder
 # TESSARIN_BENCH_ENV="NAME=value ..." adds environment for the tessarin runs only.
 #
-# Figures per program: fps over the run; CPU ms per frame over the whole run (start-up
+# Figures per program: frames per second and CPU ms per frame over the whole run (start-up
 # included) and over the steady part (from 3 s on); peak resident memory; time from the
 # start of the process to the first presented frame. Tessarin is run twice: first with an
 # empty cache folder (a first run on a machine), then with the cache that run left.
@@ -46,17 +46,18 @@ measure() {  # measure <name> <command...>
     echo "$ticks $hwm $steadyTicks $steadyFrames" > "'"$work/$name.proc"'"' _ "$@"
   read -r frames firstFrame lastFrame < "$work/$name.swaps"
   read -r ticks hwm steadyTicks steadyFrames < "$work/$name.proc"
-  python3 - "$name" "$frames" "$firstFrame" "$lastFrame" "$ticks" "$(getconf CLK_TCK)" "$hwm" "$steadyTicks" "$steadyFrames" <<'PY'
+  python3 - "$name" "$frames" "$firstFrame" "$lastFrame" "$ticks" "$(getconf CLK_TCK)" "$hwm" "$steadyTicks" "$steadyFrames" "$seconds" <<'PY'
 import sys
 name = sys.argv[1]
-frames, first, last, ticks, hz, hwm, steady_ticks, steady_frames = (
+frames, first, last, ticks, hz, hwm, steady_ticks, steady_frames, seconds = (
     int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]),
-    int(sys.argv[7]), int(sys.argv[8]), int(sys.argv[9]))
+    int(sys.argv[7]), int(sys.argv[8]), int(sys.argv[9]), int(sys.argv[10]))
 fps = (frames - 1) / (last - first) if frames > 1 and last > first else 0
+steady_fps = (frames - steady_frames) / (last - 3) if last > 3 else 0
 whole = 1000 * ticks / hz / max(frames, 1)
 steady = 1000 * (ticks - steady_ticks) / hz / max(frames - steady_frames, 1)
-print(f"{name:18s} {fps:6.1f} fps  {whole:5.2f} ms CPU/frame  {steady:5.2f} steady  {hwm / 1024:6.1f} MiB peak"
-      f"  first frame {1000 * first:5.0f} ms  ({frames} frames)")
+print(f"{name:16s} {fps:5.1f} fps ({steady_fps:5.1f} steady)  {whole:5.2f} ms CPU/frame ({steady:5.2f} steady)"
+      f"  {hwm / 1024:5.1f} MiB peak  first frame {1000 * first:4.0f} ms")
 PY
 }
 
