@@ -333,6 +333,8 @@ class StructureCheck {
       if (!NumberAt(i + k, &v)) return "a material without its colours";
     return "";
   }
+  // The number of materials in the list from token i on, or -1 when anything else stands
+  // between them: the parser behind us skips such a token together with the material after it.
   double MaterialsPresent(size_t i) const {
     int depth = 0;
     double found = 0;
@@ -344,8 +346,12 @@ class StructureCheck {
         ++depth;
       } else if (tok.kind == Token::Close) {
         if (depth-- == 0) break;  // the end of the material list
-      } else if (depth == 0 && tok.kind == Token::Word && tok.word == "Material") {
-        ++found;
+      } else if (depth == 0) {
+        const bool material = tok.kind == Token::Word && tok.word == "Material";
+        const bool itsName = tok.kind == Token::Word && i > 0 && t_[i - 1].kind == Token::Word &&
+                             t_[i - 1].word == "Material" && i + 1 < t_.size() && t_[i + 1].kind == Token::Open;
+        if (!material && !itsName) return -1;
+        found += material;
       }
     }
     return found;

@@ -93,6 +93,10 @@ TEST(XMeshFile, BadFilesFailCleanly) {
       {"face index past the vertices", Tetrahedron(true, "3;0,1,2;, 3;0,3,1;, 3;1,3,2;, 3;2,3,9;;")},
       {"material index past the materials", Tetrahedron(false, "3;0,1,2;, 3;0,3,1;, 3;1,3,2;, 3;2,3,0;;", 1).replace(
                                                  Tetrahedron(false).find("0,0,0,0;;"), 9, "0,0,0,5;;")},
+      {"a stray value before a material", [] {
+         std::string x = Tetrahedron(false);
+         return x.replace(x.find(" Material {"), 1, " 9 ");
+       }()},
       {"deep nesting", deep},
       {"binary list longer than the file", binaryHuge},
   };
