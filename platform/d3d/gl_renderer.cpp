@@ -405,7 +405,8 @@ void Renderer::DrawSubset(const MeshData& mesh, MeshBuffers& buffers, uint64_t v
 }
 
 void Renderer::ChooseTextureLevels(const MeshData& mesh, const MeshData::Subset& s) {
-  if (texture_ == 0) return;  // the white stand-in has one level
+  // Off and never used: no levels hidden that would need showing again.
+  if ((!mipLevelShortcut_ && !levelsEverHidden_) || texture_ == 0) return;
   GLint minFilter = 0;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
   if (minFilter == GL_LINEAR || minFilter == GL_NEAREST) return;  // no levels to hide
@@ -421,6 +422,7 @@ void Renderer::ChooseTextureLevels(const MeshData& mesh, const MeshData::Subset&
                                     s.indexCount, worldViewProjection, width_, height_, width, height);
   }
   baseLevelOnlyDraws_ += baseOnly;
+  levelsEverHidden_ |= baseOnly;
   const GLint maxLevel = baseOnly ? 0 : kAllLevels;
   GLint current = kAllLevels;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &current);
