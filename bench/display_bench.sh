@@ -46,12 +46,12 @@ measure() {  # measure <name> <command...>
     echo "$ticks $hwm $steadyTicks $steadyFrames" > "'"$work/$name.proc"'"' _ "$@"
   read -r frames firstFrame lastFrame < "$work/$name.swaps"
   read -r ticks hwm steadyTicks steadyFrames < "$work/$name.proc"
-  python3 - "$name" "$frames" "$firstFrame" "$lastFrame" "$ticks" "$(getconf CLK_TCK)" "$hwm" "$steadyTicks" "$steadyFrames" "$seconds" <<'PY'
+  python3 - "$name" "$frames" "$firstFrame" "$lastFrame" "$ticks" "$(getconf CLK_TCK)" "$hwm" "$steadyTicks" "$steadyFrames" <<'PY'
 import sys
 name = sys.argv[1]
-frames, first, last, ticks, hz, hwm, steady_ticks, steady_frames, seconds = (
+frames, first, last, ticks, hz, hwm, steady_ticks, steady_frames = (
     int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]),
-    int(sys.argv[7]), int(sys.argv[8]), int(sys.argv[9]), int(sys.argv[10]))
+    int(sys.argv[7]), int(sys.argv[8]), int(sys.argv[9]))
 fps = (frames - 1) / (last - first) if frames > 1 and last > first else 0
 steady_fps = (frames - steady_frames) / (last - 3) if last > 3 else 0
 whole = 1000 * ticks / hz / max(frames, 1)

@@ -25,10 +25,12 @@ std::string TextureFileName(int index) {
 void WriteTextureFiles(const std::string& folder) {
   // The pictures are decoded and encoded on all cores, the largest first so that it does not
   // finish alone; the files are still written one after the other in index order.
+  std::vector<qint64> stored(kTextureCount);
+  for (int i = 0; i < kTextureCount; ++i) stored[size_t(i)] = assets::TexturePictureBytes(i);
   std::vector<int> largestFirst(kTextureCount);
   std::iota(largestFirst.begin(), largestFirst.end(), 0);
   std::stable_sort(largestFirst.begin(), largestFirst.end(),
-                   [](int a, int b) { return assets::TexturePictureBytes(a) > assets::TexturePictureBytes(b); });
+                   [&stored](int a, int b) { return stored[size_t(a)] > stored[size_t(b)]; });
   std::vector<std::vector<uint8_t>> bitmaps(kTextureCount);
   std::vector<QFuture<void>> encoded(kTextureCount);
   for (int i : largestFirst)

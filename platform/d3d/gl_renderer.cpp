@@ -406,7 +406,7 @@ void Renderer::DrawSubset(const MeshData& mesh, MeshBuffers& buffers, uint64_t v
 
 void Renderer::ChooseTextureLevels(const MeshData& mesh, const MeshData::Subset& s) {
   // Off and never used: no levels hidden that would need showing again.
-  if ((!mipLevelShortcut_ && !levelsEverHidden_) || texture_ == 0) return;
+  if ((!mipLevelShortcut_ && baseLevelOnlyDraws_ == 0) || texture_ == 0) return;
   GLint minFilter = 0;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
   if (minFilter == GL_LINEAR || minFilter == GL_NEAREST) return;  // no levels to hide
@@ -422,7 +422,6 @@ void Renderer::ChooseTextureLevels(const MeshData& mesh, const MeshData::Subset&
                                     s.indexCount, worldViewProjection, width_, height_, width, height);
   }
   baseLevelOnlyDraws_ += baseOnly;
-  levelsEverHidden_ |= baseOnly;
   const GLint maxLevel = baseOnly ? 0 : kAllLevels;
   GLint current = kAllLevels;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &current);
@@ -488,15 +487,17 @@ void UploadAllLevels(const uint8_t* base, const std::vector<uint8_t>& levels, in
 void UploadWithMipLevels(const uint8_t* pixels, int width, int height, Renderer::PixelLayout layout,
                          const MipLevelCache* cache) {
   const UploadFormat f = FormatOf(layout);
+  std::optional<MipLevelCache::Entry> entry;
   if (cache != nullptr) {
-    if (std::optional<std::vector<uint8_t>> kept = cache->Find(pixels, width, height, f.format)) {
+    entry = cache->EntryFor(pixels, width, height, f.format);
+    if (std::optional<std::vector<uint8_t>> kept = cache->Find(*entry)) {
       UploadAllLevels(pixels, *kept, width, height, f);
       return;
     }
   }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, f.format, f.type, pixels);
   glGenerateMipmap(GL_TEXTURE_2D);
-  if (cache != nullptr) cache->Store(pixels, width, height, f.format, ReadMipLevels(width, height, f));
+  if (entry) cache->Store(*entry, ReadMipLevels(width, height, f));
 }
 }  // namespace
 

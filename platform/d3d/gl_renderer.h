@@ -102,6 +102,5 @@ class Renderer {
   uint32_t quadBuffer_ = 0;
   bool mipLevelShortcut_ = false;
   uint64_t baseLevelOnlyDraws_ = 0;
-  bool levelsEverHidden_ = false;
 };
 }  // namespace platform::gl

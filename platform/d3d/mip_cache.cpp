@@ -57,28 +57,27 @@ size_t MipLevelBytes(int width, int height) {
 MipLevelCache::MipLevelCache(std::string folder, std::string driver)
     : folder_(std::move(folder)), driver_(std::move(driver)) {}
 
-std::string MipLevelCache::FileFor(const uint8_t* pixels, int width, int height, uint32_t layout) const {
+MipLevelCache::Entry MipLevelCache::EntryFor(const uint8_t* pixels, int width, int height, uint32_t layout) const {
   QCryptographicHash key(kHash);
   key.addData(QByteArrayView(kMagic, sizeof kMagic));
   key.addData(QByteArrayView(driver_.data(), qsizetype(driver_.size()) + 1));  // with its end
   const uint32_t shape[3] = {uint32_t(width), uint32_t(height), layout};
   key.addData(QByteArrayView(reinterpret_cast<const char*>(shape), sizeof shape));
   key.addData(QByteArrayView(reinterpret_cast<const char*>(pixels), qsizetype(width) * height * 4));
-  return folder_ + "/" + key.result().toHex().toStdString() + ".mip";
+  return {folder_ + "/" + key.result().toHex().toStdString() + ".mip", width, height};
 }
 
-std::optional<std::vector<uint8_t>> MipLevelCache::Find(const uint8_t* pixels, int width, int height,
-                                                        uint32_t layout) const {
-  const size_t bytes = MipLevelBytes(width, height);
+std::optional<std::vector<uint8_t>> MipLevelCache::Find(const Entry& entry) const {
+  const size_t bytes = MipLevelBytes(entry.width, entry.height);
   if (bytes == 0) return std::nullopt;
-  QFile file(QString::fromStdString(FileFor(pixels, width, height, layout)));
+  QFile file(QString::fromStdString(entry.path));
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;  // not kept yet: the usual first run
   Header h{};
   std::vector<uint8_t> levels(bytes);
   const bool whole = file.size() == qint64(sizeof h + bytes) &&
                      file.read(reinterpret_cast<char*>(&h), sizeof h) == qint64(sizeof h) &&
                      file.read(reinterpret_cast<char*>(levels.data()), qint64(bytes)) == qint64(bytes);
-  const Header expected = whole ? HeaderFor(width, height, levels) : Header{};
+  const Header expected = whole ? HeaderFor(entry.width, entry.height, levels) : Header{};
   if (!whole || std::memcmp(&h, &expected, sizeof h) != 0) {
     platform::DebugSkip("mip levels", file.fileName().toStdString() + " is damaged; the levels are made anew");
     return std::nullopt;
@@ -86,11 +85,10 @@ std::optional<std::vector<uint8_t>> MipLevelCache::Find(const uint8_t* pixels, i
   return levels;
 }
 
-bool MipLevelCache::Store(const uint8_t* pixels, int width, int height, uint32_t layout,
-                          const std::vector<uint8_t>& levels) const {
-  if (levels.size() != MipLevelBytes(width, height) || levels.empty()) return false;
-  const Header h = HeaderFor(width, height, levels);
-  QSaveFile file(QString::fromStdString(FileFor(pixels, width, height, layout)));
+bool MipLevelCache::Store(const Entry& entry, const std::vector<uint8_t>& levels) const {
+  if (levels.size() != MipLevelBytes(entry.width, entry.height) || levels.empty()) return false;
+  const Header h = HeaderFor(entry.width, entry.height, levels);
+  QSaveFile file(QString::fromStdString(entry.path));
   const bool written = QDir().mkpath(QString::fromStdString(folder_)) && file.open(QIODevice::WriteOnly) &&
                        file.write(reinterpret_cast<const char*>(&h), sizeof h) == qint64(sizeof h) &&
                        file.write(reinterpret_cast<const char*>(levels.data()), qint64(levels.size())) ==

@@ -26,14 +26,22 @@ class MipLevelCache {
   // folder: where the files go (made when first needed); driver: names the driver exactly
   // (vendor, renderer, version), since another driver may filter differently.
   MipLevelCache(std::string folder, std::string driver);
-  // The stored levels 1 .. n for this base picture of 4-byte pixels, or nothing. layout names
-  // how the pixels lie in memory; levels are kept in the same layout.
-  std::optional<std::vector<uint8_t>> Find(const uint8_t* pixels, int width, int height, uint32_t layout) const;
-  // Keeps levels (1 .. n, MipLevelBytes long) for this base picture; false when not written.
-  bool Store(const uint8_t* pixels, int width, int height, uint32_t layout, const std::vector<uint8_t>& levels) const;
+
+  // Where the levels of one base picture are kept: hashing the picture is the costly part, so
+  // it is done once for both a look-up and the store that follows a miss.
+  struct Entry {
+    std::string path;
+    int width = 0, height = 0;
+  };
+  // The entry of a base picture of 4-byte pixels; layout names how the pixels lie in memory,
+  // and the levels are kept in the same layout.
+  Entry EntryFor(const uint8_t* pixels, int width, int height, uint32_t layout) const;
+  // The stored levels 1 .. n, or nothing.
+  std::optional<std::vector<uint8_t>> Find(const Entry& entry) const;
+  // Keeps levels (1 .. n, MipLevelBytes long); false when not written.
+  bool Store(const Entry& entry, const std::vector<uint8_t>& levels) const;
 
  private:
-  std::string FileFor(const uint8_t* pixels, int width, int height, uint32_t layout) const;
   std::string folder_;
   std::string driver_;
 };

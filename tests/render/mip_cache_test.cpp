@@ -48,25 +48,26 @@ TEST(MipLevelCache, FindsWhatWasStoredForTheSamePictureDriverAndLayoutOnly) {
   const std::string folder = dir / "cache/mip-levels";
   MipLevelCache cache(folder, "Mesa\nllvmpipe\n4.5");
   Picture p(6, 3);
-  EXPECT_FALSE(cache.Find(p.base.data(), p.width, p.height, kLayout));
-  ASSERT_TRUE(cache.Store(p.base.data(), p.width, p.height, kLayout, p.levels));
-  auto found = cache.Find(p.base.data(), p.width, p.height, kLayout);
+  EXPECT_FALSE(cache.Find(cache.EntryFor(p.base.data(), p.width, p.height, kLayout)));
+  ASSERT_TRUE(cache.Store(cache.EntryFor(p.base.data(), p.width, p.height, kLayout), p.levels));
+  auto found = cache.Find(cache.EntryFor(p.base.data(), p.width, p.height, kLayout));
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, p.levels);
 
-  EXPECT_FALSE(MipLevelCache(folder, "Mesa\nllvmpipe\n4.6").Find(p.base.data(), p.width, p.height, kLayout));
-  EXPECT_FALSE(cache.Find(p.base.data(), p.width, p.height, kLayout + 1));
+  const MipLevelCache otherDriver(folder, "Mesa\nllvmpipe\n4.6");
+  EXPECT_FALSE(otherDriver.Find(otherDriver.EntryFor(p.base.data(), p.width, p.height, kLayout)));
+  EXPECT_FALSE(cache.Find(cache.EntryFor(p.base.data(), p.width, p.height, kLayout + 1)));
   Picture other = p;
   other.base[5] ^= 1;
-  EXPECT_FALSE(cache.Find(other.base.data(), other.width, other.height, kLayout));
-  EXPECT_FALSE(cache.Store(p.base.data(), p.width, p.height, kLayout, {1, 2, 3}));  // not the levels' size
+  EXPECT_FALSE(cache.Find(cache.EntryFor(other.base.data(), other.width, other.height, kLayout)));
+  EXPECT_FALSE(cache.Store(cache.EntryFor(p.base.data(), p.width, p.height, kLayout), {1, 2, 3}));  // too short
 }
 
 TEST(MipLevelCache, DamagedFilesAreNotUsed) {
   testsupport::TempDir dir;
   MipLevelCache cache(dir.path(), "driver");
   Picture p(8, 8);
-  ASSERT_TRUE(cache.Store(p.base.data(), p.width, p.height, kLayout, p.levels));
+  ASSERT_TRUE(cache.Store(cache.EntryFor(p.base.data(), p.width, p.height, kLayout), p.levels));
   const std::string file = OnlyFileIn(dir.path());
   QFile f(QString::fromStdString(file));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -84,11 +85,11 @@ TEST(MipLevelCache, DamagedFilesAreNotUsed) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(d.bytes);
     f.close();
-    EXPECT_FALSE(cache.Find(p.base.data(), p.width, p.height, kLayout)) << d.what;
+    EXPECT_FALSE(cache.Find(cache.EntryFor(p.base.data(), p.width, p.height, kLayout))) << d.what;
   }
   // Stored again, it is whole again.
-  ASSERT_TRUE(cache.Store(p.base.data(), p.width, p.height, kLayout, p.levels));
-  EXPECT_TRUE(cache.Find(p.base.data(), p.width, p.height, kLayout));
+  ASSERT_TRUE(cache.Store(cache.EntryFor(p.base.data(), p.width, p.height, kLayout), p.levels));
+  EXPECT_TRUE(cache.Find(cache.EntryFor(p.base.data(), p.width, p.height, kLayout)));
 }
 
 TEST(MipLevelCache, AFolderThatCannotBeMadeKeepsNothing) {
@@ -96,6 +97,6 @@ TEST(MipLevelCache, AFolderThatCannotBeMadeKeepsNothing) {
   testsupport::WriteFile(dir / "plain-file", "not a folder");
   MipLevelCache cache(dir / "plain-file/mip-levels", "driver");
   Picture p(4, 4);
-  EXPECT_FALSE(cache.Store(p.base.data(), p.width, p.height, kLayout, p.levels));
-  EXPECT_FALSE(cache.Find(p.base.data(), p.width, p.height, kLayout));
+  EXPECT_FALSE(cache.Store(cache.EntryFor(p.base.data(), p.width, p.height, kLayout), p.levels));
+  EXPECT_FALSE(cache.Find(cache.EntryFor(p.base.data(), p.width, p.height, kLayout)));
 }
