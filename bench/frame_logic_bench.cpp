@@ -72,12 +72,12 @@ class NullD3DX : public d3d::D3DX8 {
 void BM_FrameLogic(benchmark::State& state) {
   NullDevice device;
   NullD3DX d3dx;
-  view::DisplayFields fields;
+  scene::DisplayFields fields;
   fields.Device = &device;
   fields.D3DX = &d3dx;
-  startup::Settings settings{0, 0, "", -160, 0, 10, 1};
+  core::Settings settings{0, 0, "", -160, 0, 10, 1};
   uint32_t tick = 1000;
-  view::SceneFrame frame(fields, settings, [&] { return tick; });
+  scene::SceneFrame frame(fields, settings, [&] { return tick; });
   scene::RandomSequence random;
   scene::BuildScene(fields, random, "/prog");
   d3dx.CreateFont(&device, {"Arial", 8, true}, &fields.LabelFont);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d/d3d8.h"
+#include "platform/render/render_device.h"
 
 namespace scene {
 using TextureRef = std::shared_ptr<d3d::Direct3DTexture8>;

@@ -1,8 +1,8 @@
 #include "scene/scene_build.h"
 
-#include "platform/window/debug_log.h"
-#include "platform/window/files.h"
-#include "view/scene_math.h"
+#include "platform/system/debug_log.h"
+#include "platform/system/files.h"
+#include "scene/scene_math.h"
 
 namespace scene {
 using namespace d3d;
@@ -23,7 +23,7 @@ MeshRecord Failed(MeshRecord record, const char* why) {
 
 struct BuildStopped {};
 
-TextureRef LoadTexture(view::DisplayFields& f, const std::string& folder, const char* file) {
+TextureRef LoadTexture(scene::DisplayFields& f, const std::string& folder, const char* file) {
   TextureRef texture;
   HRESULT hr = f.D3DX->CreateTextureFromFile(f.Device, platform::JoinProgramPath(folder, file), &texture);
   if (FAILED(hr) || !texture) {
@@ -42,7 +42,7 @@ void SetDefaults(Body& body, const D3DMATERIAL8& bodyMaterial, RandomSequence& r
   body.RingMaterial = bodyMaterial;
 }
 
-void FillFromCatalogue(view::DisplayFields& f, int i, const std::string& folder) {
+void FillFromCatalogue(scene::DisplayFields& f, int i, const std::string& folder) {
   Body& body = f.Bodies[i];
   const BodyConstants& c = kCatalogue[i];
   body.Texture = LoadTexture(f, folder, c.textureFile);
@@ -61,7 +61,7 @@ void FillFromCatalogue(view::DisplayFields& f, int i, const std::string& folder)
   }
 }
 
-void CreateMoons(view::DisplayFields& f, RandomSequence& random, const std::string& folder) {
+void CreateMoons(scene::DisplayFields& f, RandomSequence& random, const std::string& folder) {
   for (int p = 1; p <= 9; ++p) {
     Body& planet = f.Bodies[p];
     if (planet.MoonCount <= 0) continue;
@@ -77,7 +77,7 @@ void CreateMoons(view::DisplayFields& f, RandomSequence& random, const std::stri
 }
 }  // namespace
 
-MeshRecord LoadMeshFile(view::DisplayFields& f, const std::string& path, const std::string& folder) {
+MeshRecord LoadMeshFile(scene::DisplayFields& f, const std::string& path, const std::string& folder) {
   MeshRecord record;
   D3DXMaterialsBuffer materials;
   uint32_t count = 0;
@@ -108,7 +108,7 @@ MeshRecord LoadMeshFile(view::DisplayFields& f, const std::string& path, const s
   return record;
 }
 
-bool LoadMeshes(view::DisplayFields& f, const std::string& programFolder) {
+bool LoadMeshes(scene::DisplayFields& f, const std::string& programFolder) {
   f.Meshes.assign(2, MeshRecord{});
   std::string folder = programFolder + "/";
   f.Meshes[kBodyMesh] = LoadMeshFile(f, platform::JoinProgramPath(programFolder, "\\Vantorel1.x"), folder);
@@ -117,10 +117,10 @@ bool LoadMeshes(view::DisplayFields& f, const std::string& programFolder) {
   return f.Meshes[kRingMesh].MaterialCount != MeshRecord::kFailed;
 }
 
-void BuildScene(view::DisplayFields& f, RandomSequence& random, const std::string& folder) {
+void BuildScene(scene::DisplayFields& f, RandomSequence& random, const std::string& folder) {
   LoadMeshes(f, folder);
   f.BodyMaterial = D3DMATERIAL8{};
-  f.BodyMaterial.Diffuse = view::MakeColorValue(1, 1, 1, 1);
+  f.BodyMaterial.Diffuse = scene::MakeColorValue(1, 1, 1, 1);
   f.BodyMaterial.Ambient = f.BodyMaterial.Diffuse;
   f.Bodies.assign(kBodyCount, Body{});
   for (Body& body : f.Bodies) SetDefaults(body, f.BodyMaterial, random);

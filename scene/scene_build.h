@@ -4,16 +4,16 @@
 #include <string>
 
 #include "scene/catalogue.h"
-#include "view/scene_frame.h"
+#include "scene/scene_frame.h"
 
 namespace scene {
 // Loads "\Vantorel1.x" and "\Vantorel2.x" from the program folder into fields.Meshes;
 // true when both loaded. A failed body mesh leaves the ring mesh unloaded.
-bool LoadMeshes(view::DisplayFields& fields, const std::string& programFolder);
+bool LoadMeshes(scene::DisplayFields& fields, const std::string& programFolder);
 // One mesh file; texture names in the file are relative to folder. MaterialCount is
 // -999 on any failure.
-MeshRecord LoadMeshFile(view::DisplayFields& fields, const std::string& path, const std::string& folder);
+MeshRecord LoadMeshFile(scene::DisplayFields& fields, const std::string& path, const std::string& folder);
 
 // The first failing texture load ends the build; the records keep what was set.
-void BuildScene(view::DisplayFields& fields, RandomSequence& random, const std::string& programFolder);
+void BuildScene(scene::DisplayFields& fields, RandomSequence& random, const std::string& programFolder);
 }  // namespace scene

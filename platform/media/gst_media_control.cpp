@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/window/debug_log.h"
+#include "platform/system/debug_log.h"
 
 namespace platform::media {
 namespace {

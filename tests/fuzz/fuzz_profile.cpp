@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/window/profile.h"
+#include "platform/system/profile.h"
 
 static std::string Folder() {
   static std::string folder = [] {

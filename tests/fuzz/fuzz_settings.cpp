@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "startup/settings.h"
-#include "startup/vantorel_b.h"
+#include "core/settings.h"
+#include "core/process_state.h"
 
 static std::string Folder() {
   static std::string folder = [] {
@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   std::string folder = Folder();
   std::ofstream(folder + "/Tessarin.ini", std::ios::binary | std::ios::trunc) << bytes;
-  startup::Settings s;
-  startup::LoadSettings(s, folder + "/Tessarin.ini");
+  core::Settings s;
+  core::LoadSettings(s, folder + "/Tessarin.ini");
   if (s.MusicKind == 2 && s.MusicFile.empty()) abort();
   std::ofstream(folder + "/tessarin/user.reg", std::ios::binary | std::ios::trunc) << bytes;
-  startup::ReadPasswordFlagFromRegistry();
+  app::ReadPasswordFlagFromRegistry();
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/d3d/x_mesh_file.h"
+#include "platform/render/x_mesh_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string file = [] {

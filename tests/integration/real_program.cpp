@@ -1,7 +1,7 @@
 #include "tests/integration/real_program.h"
 
-#include "platform/window/codepage.h"
-#include "platform/window/x11_windows.h"
+#include "platform/system/codepage.h"
+#include "platform/x11/x11_windows.h"
 
 namespace integration {
 void ProgramFolder::WriteSettings(const std::string& linesUtf8) const {

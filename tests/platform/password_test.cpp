@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/window/password_check.h"
+#include "platform/desktop/password_check.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "platform/window/profile.h"
+#include "platform/system/profile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

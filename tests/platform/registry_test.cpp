@@ -1,4 +1,4 @@
-#include "platform/window/registry.h"
+#include "platform/system/registry.h"
 
 #include <gtest/gtest.h>
 

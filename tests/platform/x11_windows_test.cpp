@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/window/x11_windows.h"
+#include "platform/x11/x11_windows.h"
 
 namespace {
 // Connections the server has open, not counting the one that asks.

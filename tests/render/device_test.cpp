@@ -11,10 +11,10 @@
 #include <set>
 #include <thread>
 
-#include "platform/d3d/gl_device.h"
+#include "platform/render/gl_device.h"
 #include "tests/support/temp_dir.h"
-#include "view/d3dx_math.h"
-#include "view/scene_math.h"
+#include "platform/render/render_math.h"
+#include "scene/scene_math.h"
 
 using namespace d3d;
 using platform::gl::DeviceKind;
@@ -64,7 +64,7 @@ class DeviceTest : public ::testing::TestWithParam<DeviceKind> {
     device_->SetMaterial(white_);
   }
   void Draw(D3DXMesh* mesh, D3DVECTOR at, float scale, float yaw = 0) {
-    device_->SetTransform(D3DTS_WORLD, view::SetMatrix(at, yaw, 0, 0, scale, scale, scale));
+    device_->SetTransform(D3DTS_WORLD, scene::SetMatrix(at, yaw, 0, 0, scale, scale, scale));
     mesh->DrawSubset(0);
   }
   QImage Frame(const std::function<void()>& draw) {
@@ -182,7 +182,7 @@ TEST_P(DeviceTest, MipLevelsFromTheCacheDrawTheSamePixels) {
     EXPECT_FALSE(FAILED(d3dx.CreateTextureFromFile(device_.get(), dir_ / "noise.bmp", &texture)));
     return Frame([&] {
       device_->SetTexture(0, texture.get());
-      device_->SetTransform(D3DTS_WORLD, view::SetMatrix({0, -3, 10}, 0, 84, 0, 30, 30, 30));
+      device_->SetTransform(D3DTS_WORLD, scene::SetMatrix({0, -3, 10}, 0, 84, 0, 30, 30, 30));
       square_->DrawSubset(0);
     });
   };

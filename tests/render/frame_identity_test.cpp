@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d/gl_device.h"
-#include "platform/d3d/gl_renderer.h"
+#include "platform/render/gl_device.h"
+#include "platform/render/gl_renderer.h"
 #include "scene/scene_build.h"
 #include "scene/texture_files.h"
 #include "tests/support/temp_dir.h"
@@ -24,11 +24,11 @@ struct RealScene {
   QWidget area;
   std::unique_ptr<platform::gl::GlDevice> device;
   std::unique_ptr<d3d::D3DX8> d3dx;
-  view::DisplayFields fields;
-  startup::Settings settings{0, 0, "", -160, 0, 10, 1};
+  scene::DisplayFields fields;
+  core::Settings settings{0, 0, "", -160, 0, 10, 1};
   uint32_t tick = 5000;
   scene::RandomSequence random;
-  view::SceneFrame frame{fields, settings, [this] { return tick; }};
+  scene::SceneFrame frame{fields, settings, [this] { return tick; }};
 
   explicit RealScene(platform::gl::DeviceKind kind, QSize size = {512, 192}) {
     area.setGeometry(QRect(QPoint(0, 0), size));
@@ -106,7 +106,7 @@ TEST(FrameIdentity, MipLevelShortcutChangesNoPixel) {
   RealScene scene(platform::gl::DeviceKind::Hardware, {1024, 384});
   platform::gl::Renderer& renderer = scene.device->renderer();
   scene.Frame(0);
-  view::clsCam& camera = *scene.fields.Camera;
+  camera::Camera& camera = *scene.fields.Camera;
   struct View {
     std::string name;
     d3d::D3DVECTOR from, to;

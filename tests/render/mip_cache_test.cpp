@@ -5,7 +5,7 @@
 #include <QFile>
 #include <filesystem>
 
-#include "platform/d3d/mip_cache.h"
+#include "platform/render/mip_cache.h"
 #include "tests/support/temp_dir.h"
 
 using platform::gl::MipLevelBytes;

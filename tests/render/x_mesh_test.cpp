@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/d3d/x_mesh_file.h"
+#include "platform/render/x_mesh_file.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform::gl;

@@ -2,7 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "view/d3d_types.h"
+#include "platform/render/render_types.h"
 
 namespace testsupport {
 inline void ExpectNear(const d3d::D3DVECTOR& a, const d3d::D3DVECTOR& b, float tol = 1e-4f) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d/d3d8.h"
+#include "platform/render/render_device.h"
 
 namespace testsupport {
 

@@ -2,18 +2,18 @@
 #pragma once
 #include "scene/scene_build.h"
 #include "tests/support/recording_device.h"
-#include "view/scene_frame.h"
+#include "scene/scene_frame.h"
 
 namespace testsupport {
 struct SceneFixture {
   CallLog log;
   RecordingDevice device{log};
   RecordingD3DX d3dx{log};
-  view::DisplayFields fields;
-  startup::Settings settings{0, 0, "", 0, 2, 10, 1};
+  scene::DisplayFields fields;
+  core::Settings settings{0, 0, "", 0, 2, 10, 1};
   uint32_t tick = 100000;
   scene::RandomSequence random;
-  view::SceneFrame frame{fields, settings, [this] { return tick; }};
+  scene::SceneFrame frame{fields, settings, [this] { return tick; }};
 
   SceneFixture() {
     d3dx.meshFiles["Vantorel1.x"] = {};

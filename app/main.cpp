@@ -1,0 +1,83 @@
+// The program's entry point: takes the argument text before Qt sees the arguments,
+// then hands over to Main.
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "music/music_player.h"
+#include "platform/media/gst_media_control.h"
+#include "platform/system/files.h"
+#include "platform/x11/x11_windows.h"
+#include "scene/catalogue.h"
+#include "display/display_window.h"
+#include "settings_dialog/settings_dialog.h"
+#include "core/launch_mode.h"
+#include "preview/preview_window.h"
+#include "app/startup.h"
+
+namespace {
+// Everything that lives for the whole run, owned in one place.
+class Application {
+ public:
+  Application(int argc, char** argv)
+      : argv0_(argv[0]),
+        state_(platform::ProgramFolderFromInvocation(argv[0]), core::ArgumentTextFromArgs(argc, argv)),
+        music_(media_, state_.settings) {}
+
+  int Run() {
+    app::StartUpContinuations next;
+    next.startPreview = [this](uint32_t host) { StartPreview(host); };
+    next.showSettingsDialogModal = [this] { ShowSettingsDialog(); };
+    next.loadDisplayForm = [this] { LoadDisplay(); };
+    app::AfterStartUp after = app::StartUp(state_, app::PlatformStartUpServices(), next);
+    if (after == app::AfterStartUp::EndProcess || !app_) return 0;
+    if (!preview_ && !display_) return 0;  // nothing was loaded: a preview without a host
+    return app_->exec();
+  }
+
+ private:
+  bool EnsureApplication() {
+    if (app_) return true;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Qt must not see the arguments: it would take some of them as its own.
+    static int qtArgc = 1;
+    static char* qtArgv[] = {const_cast<char*>(argv0_), nullptr};
+    if (!platform::DisplayAvailable()) return false;
+    app_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+    return true;
+  }
+
+  void LoadDisplay() {
+    if (!EnsureApplication()) {
+      std::fprintf(stderr, "tessarin: no X display to show the screen saver on\n");
+      std::exit(1);
+    }
+    display_ = std::make_unique<display::DisplayWindow>(state_, music_, random_);
+    display_->Load();
+  }
+
+  void StartPreview(uint32_t host) {
+    if (!EnsureApplication()) return;
+    preview_ = preview::StartPreview(host);
+  }
+  void ShowSettingsDialog() {
+    if (!EnsureApplication()) return;
+    settings_dialog::ShowSettingsDialog(state_);
+  }
+
+  const char* argv0_;
+  platform::SharedDisplayConnection displayConnection_;  // first: every later X query uses it
+  core::ProcessState state_;
+  platform::media::GstMediaControl media_;
+  music::MusicPlayer music_;
+  scene::RandomSequence random_;
+  std::unique_ptr<QApplication> app_;
+  std::unique_ptr<display::DisplayWindow> display_;
+  std::unique_ptr<preview::PreviewWindow> preview_;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  Application application(argc, argv);
+  return application.Run();
+}

@@ -1,0 +1,97 @@
+#include "app/startup.h"
+
+#include <cstring>
+
+#include "core/captions.h"
+
+#include "platform/x11/cursor.h"
+#include "platform/system/debug_log.h"
+#include "platform/system/registry.h"
+#include "platform/x11/saver_flag.h"
+#include "platform/x11/x11_windows.h"
+
+namespace app {
+
+AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
+                  const StartUpContinuations& next) {
+  using namespace core;
+  const std::string& argumentText = state.ArgumentText();
+  // A running display or an open settings dialog: no second copy starts anything.
+  if (services.windowWithCaptionExists(kDisplayCaption) ||
+      services.windowWithCaptionExists(kDialogCaption))
+    return AfterStartUp::EndProcess;
+
+  std::optional<LaunchMode> mode = LaunchModeOf(argumentText);
+  if (mode == LaunchMode::Preview) {
+    next.startPreview(PreviewHostWindow(argumentText));
+    return AfterStartUp::RunWhileWindowsLoaded;
+  }
+
+  LoadSettings(state.settings, state.SettingsFile());
+
+  if (mode == LaunchMode::ChangePassword) {
+    uint32_t parent = PasswordDialogParent(argumentText);
+    if (parent == 0) parent = services.foregroundWindow();
+    services.changeSaverPassword(parent);
+    return AfterStartUp::EndProcess;
+  }
+  if (mode == LaunchMode::Configure) {
+    next.showSettingsDialogModal();
+    return AfterStartUp::EndProcess;
+  }
+  if (!mode) return AfterStartUp::EndProcess;
+
+  if (mode == LaunchMode::Saver) {
+    services.setSaverRunning(true);
+    while (services.showCursor(false) >= 0) {
+    }
+  }
+  state.session.PasswordRequired = 0;
+  state.session.PasswordRequired = services.readPasswordFlag();
+  next.loadDisplayForm();
+  return AfterStartUp::RunWhileWindowsLoaded;
+}
+
+int16_t ReadPasswordFlagFromRegistry() {
+  using namespace platform;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\desktop", 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS) {
+    DebugSkip("password flag", "no registry key Control Panel\\desktop");
+    return 0;
+  }
+  uint8_t data[4] = {0, 0, 0, 0};
+  uint32_t size = 4, type = REG_DWORD;
+  int16_t flag = 0;
+  if (RegQueryValueExA(key, "ScreenSaveUsePassword", nullptr, &type, data, &size) == ERROR_SUCCESS) {
+    int32_t value = int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
+                            uint32_t(data[3]) << 24);
+    if (value >= -32768 && value <= 32767) flag = int16_t(value);
+    else DebugSkip("password flag", "value does not fit 16 bits");
+  } else {
+    DebugSkip("password flag", "no readable 4-byte value ScreenSaveUsePassword");
+  }
+  RegCloseKey(key);
+  return flag;
+}
+
+StartUpServices PlatformStartUpServices() {
+  StartUpServices s;
+  s.windowWithCaptionExists = [](const std::string& caption) {
+    return platform::FindWindowA(caption) != 0;
+  };
+  s.foregroundWindow = [] { return platform::GetForegroundWindow(); };
+  s.changeSaverPassword = [](uint32_t) {
+    // The saver password is the user's login password here; there is nothing to change.
+    platform::DebugSkip("password change", "not present on this system");
+  };
+  s.setSaverRunning = [](bool running) {
+    int32_t scratch = 0;
+    platform::SystemParametersInfoA(platform::SPI_SETSCREENSAVERRUNNING, running ? -1 : 0,
+                                    &scratch, 0);
+  };
+  s.showCursor = [](bool show) { return platform::ShowCursor(show); };
+  s.readPasswordFlag = [] { return ReadPasswordFlagFromRegistry(); };
+  return s;
+}
+}  // namespace app

@@ -1,0 +1,154 @@
+#include "core/settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "platform/system/codepage.h"
+#include "platform/system/debug_log.h"
+#include "platform/system/files.h"
+#include "platform/system/profile.h"
+
+namespace core {
+namespace {
+constexpr size_t kNameFieldLength = 128;  // the writer's field for section and key names
+
+std::string CodePageName(std::string_view utf8) {
+  // Names longer than the writer's field lose their end (counted in characters).
+  size_t chars = 0, cut = utf8.size();
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+      if (chars == kNameFieldLength) {
+        cut = i;
+        break;
+      }
+      ++chars;
+    }
+  }
+  std::string_view name = utf8.substr(0, cut);
+  return platform::ToCodePage932(name).value_or(std::string(name));
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Plain signed decimal with optional fraction and exponent; nothing else.
+bool IsPlainDecimal(std::string_view s) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t expDigits = 0;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  return i == s.size();
+}
+
+// A stored path: code page 932 first; a value that names no file that way but is
+// valid UTF-8 is tried as UTF-8 (Linux paths with characters code page 932 lacks).
+std::string StoredPathAsUtf8(const std::string& bytes) {
+  std::optional<std::string> decoded = platform::FromCodePage932(bytes);
+  if (decoded && FileExists(*decoded)) return *decoded;
+  if (platform::IsValidUtf8(bytes) && FileExists(bytes)) return bytes;
+  return decoded.value_or(bytes);
+}
+
+void LoadNumber(int16_t& field, std::string_view key, int16_t defaultValue, const std::string& file) {
+  std::string text = ReadIniValue(ini_keys::Section, key, file);
+  if (text.empty()) {
+    field = defaultValue;
+    return;
+  }
+  if (auto value = ParseStoredNumber(text)) field = *value;
+  else platform::DebugSkip("settings", "value of a key is not a 16-bit number; kept the earlier value");
+}
+
+void LoadMusicFile(Settings& s, const std::string& file) {
+  std::string text = ReadIniValue(ini_keys::Section, ini_keys::MusicFile, file);
+  if (text.empty()) {
+    s.MusicFile.clear();
+    if (s.MusicKind == 2) s.MusicKind = 0;
+    return;
+  }
+  s.MusicFile = StoredPathAsUtf8(text);
+  if (!FileExists(s.MusicFile)) {
+    platform::DebugSkip("settings", "the music file cannot be read; forgotten");
+    s.MusicFile.clear();
+    if (s.MusicKind == 2) s.MusicKind = 0;
+  }
+}
+}  // namespace
+
+std::string SettingsFilePath(std::string_view programFolder) {
+  return platform::JoinProgramPath(programFolder, "\\Tessarin.ini");
+}
+
+std::string ReadIniValue(std::string_view section, std::string_view key, const std::string& file) {
+  char buffer[256];
+  std::memset(buffer, 0, sizeof buffer);
+  platform::GetPrivateProfileStringA(CodePageName(section), CodePageName(key), "", buffer,
+                                     sizeof buffer, file);
+  return std::string(buffer, strnlen(buffer, sizeof buffer));
+}
+
+bool WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
+                   const std::string& file) {
+  std::string stored = platform::ToCodePage932(value).value_or(std::string(value));
+  bool ok = platform::WritePrivateProfileStringA(CodePageName(section), CodePageName(key), stored, file);
+  if (!ok) platform::DebugSkip("settings", "the settings file could not be written");
+  return ok;
+}
+
+bool FileExists(std::string_view path) {
+  std::string p(path);
+  if (!p.empty() && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+  return platform::IsReadableRegularFile(p);
+}
+
+std::optional<int16_t> ParseStoredNumber(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  if (!IsPlainDecimal(text)) return std::nullopt;
+  if (text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (r.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+  double whole = std::floor(value);
+  if (whole < -32768.0 || whole > 32767.0) return std::nullopt;
+  return int16_t(whole);
+}
+
+void LoadSettings(Settings& s, const std::string& file) {
+  LoadNumber(s.MusicKind, ini_keys::MusicKind, 0, file);
+  LoadNumber(s.MusicRepeat, ini_keys::MusicRepeat, 0, file);
+  LoadMusicFile(s, file);
+  LoadNumber(s.ViewDistance, ini_keys::ViewDistance, 0, file);
+  LoadNumber(s.ViewRotation, ini_keys::ViewRotation, 0, file);
+  LoadNumber(s.ViewSpeed, ini_keys::ViewSpeed, 10, file);
+  LoadNumber(s.ShowNames, ini_keys::ShowNames, 1, file);
+}
+
+void WriteAllSettings(const Settings& s, const std::string& file) {
+  auto number = [](int16_t v) { return std::to_string(v); };
+  WriteIniValue(ini_keys::Section, ini_keys::MusicKind, number(s.MusicKind), file);
+  WriteIniValue(ini_keys::Section, ini_keys::MusicRepeat, number(s.MusicRepeat), file);
+  WriteIniValue(ini_keys::Section, ini_keys::MusicFile, s.MusicFile, file);
+  WriteIniValue(ini_keys::Section, ini_keys::ViewDistance, number(s.ViewDistance), file);
+  WriteIniValue(ini_keys::Section, ini_keys::ViewRotation, number(s.ViewRotation), file);
+  WriteIniValue(ini_keys::Section, ini_keys::ViewSpeed, number(s.ViewSpeed), file);
+  WriteIniValue(ini_keys::Section, ini_keys::ShowNames, number(s.ShowNames), file);
+}
+}  // namespace core

@@ -1,0 +1,314 @@
+#include "display/display_window.h"
+
+#include <unistd.h>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/x11/cursor.h"
+#include "platform/system/debug_log.h"
+#include "platform/x11/input_grab.h"
+#include "platform/desktop/password_check.h"
+#include "platform/x11/saver_flag.h"
+#include "platform/desktop/termination.h"
+#include "platform/system/ticks.h"
+#include "platform/x11/x11_windows.h"
+#include "scene/scene_build.h"
+#include "scene/texture_files.h"
+
+namespace display {
+namespace {
+constexpr int kRenderIntervalMs = 10;
+constexpr int kCdMonitorIntervalMs = 200;
+constexpr int kMp3CheckIntervalMs = 1000;
+
+// The window system's key codes for the keys the display tells apart.
+int KeyCodeOf(const QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Left: return kVkLeft;
+    case Qt::Key_Right: return kVkRight;
+    default: return e->key() == 0 ? -1 : int(e->key() & 0xFFFF);
+  }
+}
+
+std::vector<platform::gl::DeviceKind> DeviceKindsToTry() {
+  const char* choice = std::getenv("TESSARIN_DEVICE");
+  using K = platform::gl::DeviceKind;
+  if (choice && std::strcmp(choice, "hardware") == 0) return {K::Hardware};
+  if (choice && std::strcmp(choice, "reference") == 0) return {K::Reference};
+  return {K::Hardware, K::Reference};
+}
+}  // namespace
+
+DisplayWindow::DisplayWindow(core::ProcessState& state, music::MusicPlayer& music, scene::RandomSequence& random)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowStaysOnTopHint),
+      state_(state), music_(music), random_(random),
+      frame_(fields_, state.settings, [] { return platform::GetTickCount(); }) {
+  setWindowTitle(kCaption);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  drawingArea_ = new QWidget(this);
+  drawingArea_->setObjectName("drawingArea");
+  drawingArea_->setMouseTracking(true);
+  drawingArea_->setFocusPolicy(Qt::StrongFocus);
+  drawingArea_->setAutoFillBackground(true);
+  drawingArea_->installEventFilter(this);
+  frameTimer.setTimerType(Qt::PreciseTimer);
+  frameTimer.setInterval(kRenderIntervalMs);
+  connect(&frameTimer, &QTimer::timeout, this, [this] { RenderFrame(); });
+  cdMonitorTimer.setInterval(kCdMonitorIntervalMs);
+  connect(&cdMonitorTimer, &QTimer::timeout, this, [this] {
+    music_.MonitorCd();
+    if (!music_.CdMonitorActive) cdMonitorTimer.stop();  // the monitor switched itself off
+  });
+  mp3RepeatTimer.setInterval(kMp3CheckIntervalMs);
+  connect(&mp3RepeatTimer, &QTimer::timeout, this, [this] { music_.RepeatMp3(); });
+  VerifyScreenSavePwd = [](QWidget* over) { return platform::VerifyScreenSavePwd(over); };
+}
+
+DisplayWindow::~DisplayWindow() {
+  platform::SetSaverRunningListener(nullptr);
+}
+
+void DisplayWindow::Load() {
+  // From the first step on, a run ended from outside goes through the same unload and leaves
+  // the desktop as it was (a signal during the load is handled once the load has finished).
+  platform::OnTerminationRequest([this](int) {
+    while (platform::ShowCursor(true) < 0) {
+    }
+    int32_t scratch = 0;
+    platform::SystemParametersInfoA(platform::SPI_SETSCREENSAVERRUNNING, 0, &scratch, 0);
+    Unload();
+    EndProcess(0);
+  });
+  winId();  // the native window exists from here on, for the device and the grabs
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen) setGeometry(QRect(QPoint(0, 0), screen->size()));
+  QPalette black = palette();
+  black.setColor(QPalette::Window, Qt::black);
+  setPalette(black);
+  setAutoFillBackground(true);
+  drawingArea_->setPalette(black);
+  PlaceDrawingArea();
+  scene::WriteTextureFiles(state_.ProgramFolder());
+  scene::DeleteTextureFilesAtExit(state_.ProgramFolder());
+  if (!InitDevice()) {
+    // No device of either kind: leave the desktop as it was and say why.
+    std::fprintf(stderr, "tessarin: no rendering device could be created on this display\n");
+    Unload();
+    while (platform::ShowCursor(true) < 0) {
+    }
+    int32_t scratch = 0;
+    platform::SystemParametersInfoA(platform::SPI_SETSCREENSAVERRUNNING, 0, &scratch, 0);
+    EndProcess(1);
+    return;
+  }
+  scene::BuildScene(fields_, random_, state_.ProgramFolder());
+  CreateLabelFont();
+  QSize area = drawingArea_->size() * devicePixelRatioF();
+  frame_.SetupCamera(area.width(), area.height());
+  frame_.ArmViewpoint();
+  drawingArea_->setFocus();
+  StartMusic();
+  showNormal();
+  raise();
+  platform::TakeKeyboardFocus(platform::HWND(winId()));
+  activateWindow();
+  HoldGrabWhileSaverRuns();
+  frameTimer.start();
+}
+
+void DisplayWindow::PlaceDrawingArea() {
+  // In device pixels: as wide as the screen, half as high, centred vertically.
+  const qreal ratio = devicePixelRatioF();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QSize device = screen ? screen->size() * ratio : size() * ratio;
+  int wp = device.width(), hp = device.height();
+  int height = hp / 2;
+  int top = (hp - height) / 2;
+  drawingArea_->setGeometry(QRect(QPoint(0, int(top / ratio)), QSize(int(wp / ratio), int(height / ratio))));
+}
+
+void DisplayWindow::StartMusic() {
+  const core::Settings& s = state_.settings;
+  if (s.MusicKind == 1) {
+    music_.OpenCd();
+    cdMonitorTimer.start();
+  } else if (s.MusicKind == 2) {
+    MusicFileKind kind = MusicFileKindOf(s.MusicFile);
+    if (kind == MusicFileKind::Wav) music_.PlayWav();
+    if (kind == MusicFileKind::Mp3) {
+      music_.PlayMp3();
+      mp3RepeatTimer.start();
+    }
+  }
+}
+
+void DisplayWindow::HoldGrabWhileSaverRuns() {
+  platform::SetSaverRunningListener([this](bool running) {
+    grabWanted_ = running;
+    if (!running && grabHeld_) {
+      platform::ReleaseInput(windowHandle());
+      grabHeld_ = false;
+    }
+    if (running && !grabHeld_) grabHeld_ = platform::GrabInput(windowHandle());
+  });
+}
+
+bool DisplayWindow::InitDevice() {
+  d3dx_ = platform::gl::CreateD3DX();
+  for (platform::gl::DeviceKind kind : DeviceKindsToTry()) {
+    std::string why;
+    d3d::HRESULT hr = platform::gl::GlDevice::Create(drawingArea_, kind, &device_, &why);
+    if (!d3d::FAILED(hr) && device_) break;
+    device_.reset();
+    platform::DebugSkip("device", std::string(kind == platform::gl::DeviceKind::Hardware ? "hardware" : "reference") +
+                                      " device not available: " + why);
+  }
+  if (!device_) return false;
+  device_->onExposed = [this] { RenderFrame(); };
+  device_->onInput = [this](QEvent* e) { HandleAreaInput(e); };
+  fields_.Device = device_.get();
+  fields_.D3DX = d3dx_.get();
+  return true;
+}
+
+void DisplayWindow::ReleaseDevice() {
+  fields_.Device = nullptr;
+  device_.reset();
+  fields_.D3DX = nullptr;
+  d3dx_.reset();
+}
+
+void DisplayWindow::CreateLabelFont() {
+  if (!d3dx_ || !device_) return;
+  d3d::FontHandle handle{"Arial", 8, true};
+  if (d3d::FAILED(d3dx_->CreateFont(device_.get(), handle, &fields_.LabelFont)))
+    platform::DebugSkip("label font", "cannot be created");
+}
+
+void DisplayWindow::RenderFrame() {
+  if (unloaded_ || !device_) return;
+  if (grabWanted_ && !grabHeld_) grabHeld_ = platform::GrabInput(windowHandle());  // retried until held
+  frame_.RenderFrame();
+}
+
+void DisplayWindow::Unload() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  frameTimer.stop();
+  scene::DeleteTextureFiles(state_.ProgramFolder());
+  ReleaseDevice();
+}
+
+void DisplayWindow::EndProcess(int code) {
+  std::fflush(nullptr);
+  _exit(code);  // no further event handler runs, and nothing draws on a released device
+}
+
+SessionExitServices DisplayWindow::ExitServices() {
+  SessionExitServices s;
+  s.showCursor = [](bool show) { return platform::ShowCursor(show); };
+  s.verifyPassword = [this] { return VerifyScreenSavePwd(this); };
+  s.cdMonitorEnabled = [this] { return cdMonitorTimer.isActive(); };
+  s.disableCdMonitor = [this] { cdMonitorTimer.stop(); };
+  s.closeCd = [this] { music_.CloseCd(); };
+  s.stopWav = [this] { music_.StopWav(); };
+  s.closeMp3 = [this] { music_.CloseMp3(); };
+  s.setSaverRunning = [](bool running) {
+    int32_t scratch = 0;
+    platform::SystemParametersInfoA(platform::SPI_SETSCREENSAVERRUNNING, running ? -1 : 0, &scratch, 0);
+  };
+  s.unloadForm = [this] { Unload(); };
+  s.endProcess = [this] { EndProcess(0); };
+  return s;
+}
+
+void DisplayWindow::EndSession() {
+  if (inEndSession_) return;  // the password prompt is open: nothing else starts the end
+  inEndSession_ = true;
+  display::EndSession(state_, ExitServices());
+  inEndSession_ = false;
+}
+
+void DisplayWindow::KeyDown(int keyCode) {
+  switch (KeyDownAction(keyCode, state_.settings.MusicKind)) {
+    case KeyAction::PreviousCdTrack: music_.PreviousCdTrack(); break;
+    case KeyAction::NextCdTrack: music_.NextCdTrack(); break;
+    case KeyAction::EndSession: EndSession(); break;
+  }
+}
+
+void DisplayWindow::WindowMouseDown() {
+  EndSession();
+}
+
+void DisplayWindow::AreaMouseDown() {
+  EndSession();
+}
+
+void DisplayWindow::WindowMouseMove(float x, float y) {
+  if (MouseMoveEndsSession(formMove_, x, y, state_.IsTestMode())) EndSession();
+}
+
+void DisplayWindow::AreaMouseMove(float x, float y) {
+  if (MouseMoveEndsSession(areaMove_, x, y, state_.IsTestMode())) EndSession();
+}
+
+void DisplayWindow::HandleAreaInput(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress: KeyDown(KeyCodeOf(static_cast<QKeyEvent*>(e))); break;
+    case QEvent::MouseButtonPress: AreaMouseDown(); break;
+    case QEvent::MouseMove: {
+      QPointF p = static_cast<QMouseEvent*>(e)->position();
+      AreaMouseMove(float(p.x()), float(p.y()));
+      break;
+    }
+    default: break;
+  }
+}
+
+void DisplayWindow::keyPressEvent(QKeyEvent* e) {
+  KeyDown(KeyCodeOf(e));
+}
+
+void DisplayWindow::mousePressEvent(QMouseEvent*) {
+  WindowMouseDown();
+}
+
+void DisplayWindow::mouseMoveEvent(QMouseEvent* e) {
+  WindowMouseMove(float(e->position().x()), float(e->position().y()));
+}
+
+void DisplayWindow::closeEvent(QCloseEvent* e) {
+  // A close from outside ends the run like a key: a locked run still asks for the password.
+  e->ignore();
+  EndSession();
+}
+
+bool DisplayWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == drawingArea_) {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseMove:
+        HandleAreaInput(e);
+        return true;
+      case QEvent::Paint:
+        RenderFrame();
+        return false;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+}  // namespace display

@@ -1,0 +1,81 @@
+// The full-screen display: a black window over the whole screen with the scene drawn
+// in a band across its middle, its three timers, and the input that ends the run.
+#pragma once
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "music/music_player.h"
+#include "platform/render/gl_device.h"
+#include "scene/catalogue.h"
+#include "display/session_input.h"
+#include "core/captions.h"
+#include "core/process_state.h"
+#include "scene/scene_frame.h"
+
+namespace display {
+
+class DisplayWindow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr const char* kCaption = core::kDisplayCaption;
+
+  DisplayWindow(core::ProcessState& state, music::MusicPlayer& music, scene::RandomSequence& random);
+  ~DisplayWindow() override;
+
+  // Asks for the saver password over this window; true when it was given.
+  std::function<bool(QWidget* over)> VerifyScreenSavePwd;
+
+  void Load();
+  void Unload();
+
+  // The device procedures of the form.
+  bool InitDevice();
+  void ReleaseDevice();
+  void CreateLabelFont();
+
+  // Input handlers.
+  void KeyDown(int keyCode);
+  void WindowMouseDown();
+  void AreaMouseDown();
+  void WindowMouseMove(float x, float y);
+  void AreaMouseMove(float x, float y);
+  void EndSession();
+
+  QWidget* drawingArea() const { return drawingArea_; }
+  QTimer frameTimer, mp3RepeatTimer, cdMonitorTimer;
+  platform::gl::GlDevice* Device() const { return device_.get(); }
+  const scene::DisplayFields& Fields() const { return fields_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void RenderFrame();
+  void PlaceDrawingArea();
+  void StartMusic();
+  void HoldGrabWhileSaverRuns();
+  void HandleAreaInput(QEvent* e);
+  void EndProcess(int code);
+  SessionExitServices ExitServices();
+
+  core::ProcessState& state_;
+  music::MusicPlayer& music_;
+  scene::RandomSequence& random_;
+  QWidget* drawingArea_ = nullptr;
+  std::unique_ptr<platform::gl::GlDevice> device_;
+  std::unique_ptr<d3d::D3DX8> d3dx_;
+  scene::DisplayFields fields_;
+  scene::SceneFrame frame_;
+  FirstMoveRecord formMove_, areaMove_;
+  bool grabWanted_ = false;
+  bool grabHeld_ = false;
+  bool inEndSession_ = false;
+  bool unloaded_ = false;
+};
+}  // namespace display

@@ -1,0 +1,78 @@
+#include "platform/desktop/picture_storage.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+namespace {
+void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// The 14-byte file header and the 40-byte information header of an uncompressed 24-bit
+// bitmap stored bottom-up.
+std::vector<uint8_t> BitmapHeaders(const QImage& picture, uint32_t rowBytes) {
+  const uint32_t pixelBytes = rowBytes * uint32_t(picture.height());
+  std::vector<uint8_t> h;
+  h.reserve(54);
+  h.push_back('B');
+  h.push_back('M');
+  PutLe(h, 54 + pixelBytes, 4);
+  PutLe(h, 0, 4);
+  PutLe(h, 54, 4);
+  PutLe(h, 40, 4);
+  PutLe(h, uint32_t(picture.width()), 4);
+  PutLe(h, uint32_t(picture.height()), 4);
+  PutLe(h, 1, 2);   // planes
+  PutLe(h, 24, 2);  // bits per pixel
+  PutLe(h, 0, 4);   // no compression
+  PutLe(h, pixelBytes, 4);
+  PutLe(h, uint32_t(picture.dotsPerMeterX()), 4);
+  PutLe(h, uint32_t(picture.dotsPerMeterY()), 4);
+  PutLe(h, 0, 4);  // colours used
+  PutLe(h, 0, 4);  // important colours
+  return h;
+}
+}  // namespace
+
+// Encoded here rather than by Qt's bitmap writer, which converts the picture twice on the way:
+// the scene's start-up writes a megapixel of texture this way on every run.
+std::vector<uint8_t> EncodeAsBitmap(const QImage& picture) {
+  if (picture.isNull()) return {};
+  const QImage rgb = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+  const uint32_t rowBytes = (uint32_t(rgb.width()) * 3 + 3) & ~3u;
+  std::vector<uint8_t> data = BitmapHeaders(rgb, rowBytes);
+  const size_t headerBytes = data.size();
+  data.resize(headerBytes + size_t(rowBytes) * size_t(rgb.height()), 0);
+  uint8_t* out = data.data() + headerBytes;
+  for (int y = rgb.height() - 1; y >= 0; --y, out += rowBytes) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < rgb.width(); ++x) {
+      out[3 * x] = uint8_t(qBlue(line[x]));
+      out[3 * x + 1] = uint8_t(qGreen(line[x]));
+      out[3 * x + 2] = uint8_t(qRed(line[x]));
+    }
+  }
+  return data;
+}
+
+bool WriteWholeFile(const std::vector<uint8_t>& bytes, const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+  return written == qint64(bytes.size()) && file.flush();
+}
+
+bool SavePictureAsBitmap(const QImage& picture, const std::string& path) {
+  const std::vector<uint8_t> bytes = EncodeAsBitmap(picture);
+  return !bytes.empty() && WriteWholeFile(bytes, path);
+}
+
+bool DeleteFileA(const std::string& path) {
+  return unlink(path.c_str()) == 0;
+}
+}  // namespace platform

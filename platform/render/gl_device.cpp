@@ -1,0 +1,380 @@
+#include "platform/render/gl_device.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <map>
+#include <sys/stat.h>
+#include <tuple>
+
+#include "platform/render/gl_renderer.h"
+#include "platform/render/gl_surface.h"
+#include "platform/render/mip_cache.h"
+#include "platform/render/x_mesh_file.h"
+#include "platform/system/debug_log.h"
+#include "platform/system/files.h"
+
+namespace platform::gl {
+using namespace d3d;
+
+// Lets resources know whether their device (and its context) still exists.
+struct ContextLife {
+  GlDevice* device = nullptr;
+};
+
+namespace {
+// One uploaded picture; deleted with the last texture object that uses it.
+class GlTextureImage {
+ public:
+  GlTextureImage(std::shared_ptr<ContextLife> life, uint32_t id) : life_(std::move(life)), id_(id) {}
+  ~GlTextureImage() {
+    if (life_->device && life_->device->MakeCurrent()) Renderer::DeleteTexture(id_);
+  }
+  uint32_t id() const { return id_; }
+
+ private:
+  std::shared_ptr<ContextLife> life_;
+  uint32_t id_;
+};
+
+// A texture object of its own, sharing the uploaded picture with every other texture made
+// from the same unchanged file.
+class GlTexture : public Direct3DTexture8 {
+ public:
+  explicit GlTexture(std::shared_ptr<GlTextureImage> image) : image_(std::move(image)) {}
+  GlTexture(std::shared_ptr<ContextLife> life, uint32_t id)
+      : image_(std::make_shared<GlTextureImage>(std::move(life), id)) {}
+  uint32_t id() const { return image_->id(); }
+
+ private:
+  std::shared_ptr<GlTextureImage> image_;
+};
+
+class GlMesh : public D3DXMesh {
+ public:
+  GlMesh(std::shared_ptr<ContextLife> life, MeshData data)
+      : life_(std::move(life)), data_(std::move(data)) {}
+  ~GlMesh() override {
+    if (life_->device && life_->device->MakeCurrent()) Renderer::DeleteBuffers(buffers_);
+  }
+  HRESULT DrawSubset(uint32_t subset) override {
+    GlDevice* device = life_->device;
+    if (device == nullptr || !device->MakeCurrent()) return D3DERR_INVALIDCALL;
+    if (subset >= data_.subsets.size()) return D3D_OK;  // an empty subset draws nothing
+    device->renderer().DrawSubset(data_, buffers_, version_, subset);
+    return D3D_OK;
+  }
+  uint32_t GetFVF() const override {
+    return D3DFVF_XYZ | (data_.hasNormals ? D3DFVF_NORMAL : 0) | (data_.hasTexCoords ? D3DFVF_TEX1 : 0);
+  }
+  HRESULT CloneMeshFVF(uint32_t, uint32_t fvf, Direct3DDevice8*, std::shared_ptr<D3DXMesh>* out) override {
+    MeshData copy = data_;
+    // Parts the new format lacks are dropped; parts it adds start as zero.
+    copy.hasNormals = (fvf & D3DFVF_NORMAL) != 0;
+    copy.hasTexCoords = (fvf & D3DFVF_TEX1) != 0;
+    *out = std::make_shared<GlMesh>(life_, std::move(copy));
+    return D3D_OK;
+  }
+  void ComputeNormals() {
+    ComputeVertexNormals(data_);
+    ++version_;
+  }
+  const MeshData& data() const { return data_; }
+
+ private:
+  std::shared_ptr<ContextLife> life_;
+  MeshData data_;
+  MeshBuffers buffers_;
+  uint64_t version_ = 1;
+};
+
+class GlFont : public D3DXFont {
+ public:
+  explicit GlFont(const FontHandle& handle) {
+    font_.setFamily(QString::fromStdString(handle.face));
+    // Points at the window system's 96 pixels per inch.
+    font_.setPixelSize(std::max(1, int(std::lround(handle.points * 96.0 / 72.0))));
+    font_.setBold(handle.bold);
+    font_.setStyleStrategy(QFont::PreferAntialias);
+  }
+  GlDevice* device = nullptr;
+  struct Rendered {
+    std::shared_ptr<GlTexture> texture;
+    int width = 0, height = 0;
+  };
+  // The text drawn into a picture of the rectangle's size (clipped there), cached.
+  Rendered& Render(const std::shared_ptr<ContextLife>& life, const std::string& text, D3DCOLOR color, int w, int h) {
+    auto key = std::make_tuple(text, color, w, h);
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    if (cache_.size() > 256) cache_.clear();
+    QImage image(w, h, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(font_);
+    p.setPen(QColor::fromRgba(color));
+    p.drawText(QRect(0, 0, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(text));
+    p.end();
+    Rendered r{std::make_shared<GlTexture>(life, Renderer::CreateTexture(image.constBits(), w, h, false)), w, h};
+    return cache_.emplace(key, r).first->second;
+  }
+
+ private:
+  QFont font_;
+  std::map<std::tuple<std::string, D3DCOLOR, int, int>, Rendered> cache_;
+};
+
+std::string GlString(GLenum name) {
+  const GLubyte* s = glGetString(name);
+  return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+}
+
+// Mesa's software rasterisers compile drawing code before they can make mip levels.
+bool DrawsInSoftware(const std::string& renderer) {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+    if (renderer.find(name) != std::string::npos) return true;
+  return false;
+}
+
+bool HasExtension(const std::string& name) {
+  return (" " + GlString(GL_EXTENSIONS) + " ").find(" " + name + " ") != std::string::npos;
+}
+
+GlDevice* AsGl(Direct3DDevice8* device) {
+  return dynamic_cast<GlDevice*>(device);
+}
+
+// Pictures already decoded and uploaded, by file identity: the scene loads the moon picture
+// eighty times and the ring picture three times.
+class TextureCache {
+ public:
+  HRESULT Load(Direct3DDevice8* device, const std::string& path, std::shared_ptr<Direct3DTexture8>* out) {
+    GlDevice* gl = AsGl(device);
+    if (gl == nullptr || out == nullptr) return D3DERR_INVALIDCALL;
+    struct stat st {};
+    const bool known = stat(path.c_str(), &st) == 0;
+    const Key key{gl, path, known ? st.st_size : -1, known ? st.st_mtim.tv_sec : 0, known ? st.st_mtim.tv_nsec : 0,
+                  known ? st.st_ino : 0};
+    if (known) {
+      auto it = images_.find(key);
+      if (it != images_.end())
+        if (std::shared_ptr<GlTextureImage> image = it->second.lock()) {
+          *out = std::make_shared<GlTexture>(image);
+          return D3D_OK;
+        }
+    }
+    QImage picture(QString::fromStdString(path));
+    if (picture.isNull()) {
+      platform::DebugSkip("texture", "cannot read or decode " + path);
+      return D3DXERR_INVALIDDATA;
+    }
+    if (!gl->MakeCurrent()) return D3DERR_INVALIDCALL;
+    // Decoders give (A)RGB32 words, which the driver takes as they are.
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
+      picture = picture.convertToFormat(QImage::Format_ARGB32);
+    auto image = std::make_shared<GlTextureImage>(
+        gl->life(), Renderer::CreateTexture(picture.constBits(), picture.width(), picture.height(), true,
+                                            Renderer::PixelLayout::kArgbWords, gl->mipCache()));
+    if (known) images_[key] = image;
+    *out = std::make_shared<GlTexture>(image);
+    return D3D_OK;
+  }
+
+ private:
+  using Key = std::tuple<GlDevice*, std::string, off_t, time_t, long, ino_t>;
+  std::map<Key, std::weak_ptr<GlTextureImage>> images_;
+};
+
+class GlD3DX : public D3DX8 {
+ public:
+  HRESULT CreateTextureFromFile(Direct3DDevice8* device, const std::string& path,
+                                std::shared_ptr<Direct3DTexture8>* out) override {
+    return textures_.Load(device, path, out);
+  }
+  HRESULT CreateTextureFromFileEx(Direct3DDevice8* device, const std::string& path, uint32_t, uint32_t, uint32_t,
+                                  uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, D3DCOLOR,
+                                  std::shared_ptr<Direct3DTexture8>* out) override {
+    return textures_.Load(device, path, out);
+  }
+  HRESULT LoadMeshFromX(const std::string& path, uint32_t, Direct3DDevice8* device, D3DXMaterialsBuffer* materials,
+                        uint32_t* materialCount, std::shared_ptr<D3DXMesh>* out) override {
+    GlDevice* gl = AsGl(device);
+    if (gl == nullptr) return D3DERR_INVALIDCALL;
+    XMeshFile file;
+    std::string why;
+    if (!LoadXMeshFile(path, &file, &why)) {
+      platform::DebugSkip("mesh", path + ": " + why);
+      return D3DXERR_INVALIDDATA;
+    }
+    if (materials) *materials = file.materials;
+    if (materialCount) *materialCount = uint32_t(file.materials.materials.size());
+    *out = std::make_shared<GlMesh>(gl->life(), std::move(file.mesh));
+    return D3D_OK;
+  }
+  HRESULT ComputeNormals(D3DXMesh* mesh) override {
+    auto* gl = dynamic_cast<GlMesh*>(mesh);
+    if (gl == nullptr) return D3DERR_INVALIDCALL;
+    gl->ComputeNormals();
+    return D3D_OK;
+  }
+  HRESULT CreateFont(Direct3DDevice8* device, const FontHandle& handle, std::shared_ptr<D3DXFont>* out) override {
+    if (AsGl(device) == nullptr || out == nullptr) return D3DERR_INVALIDCALL;
+    auto font = std::make_shared<GlFont>(handle);
+    font->device = AsGl(device);
+    *out = font;
+    return D3D_OK;
+  }
+  HRESULT DrawText(D3DXFont* font, D3DCOLOR color, const std::string& text, const RECT& rect, uint32_t) override {
+    auto* f = dynamic_cast<GlFont*>(font);
+    if (f == nullptr || f->device == nullptr || !f->device->MakeCurrent()) return D3DERR_INVALIDCALL;
+    int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (w <= 0 || h <= 0 || text.empty()) return D3D_OK;
+    GlFont::Rendered& r = f->Render(f->device->life(), text, color, w, h);
+    f->device->renderer().DrawScreenImage(r.texture->id(), rect.left, rect.top, r.width, r.height);
+    return D3D_OK;
+  }
+
+ private:
+  TextureCache textures_;
+};
+}  // namespace
+
+GlDevice::GlDevice(DeviceKind kind, std::unique_ptr<Surface> surface)
+    : kind_(kind), surface_(std::move(surface)), renderer_(std::make_unique<Renderer>()),
+      life_(std::make_shared<ContextLife>()) {
+  life_->device = this;
+  surface_->onExposed = [this] {
+    if (onExposed) onExposed();
+  };
+  surface_->onInput = [this](QEvent* e) {
+    if (onInput) onInput(e);
+  };
+}
+
+GlDevice::~GlDevice() {
+  if (MakeCurrent()) renderer_->Release();
+  life_->device = nullptr;
+}
+
+HRESULT GlDevice::Create(QWidget* area, DeviceKind kind, std::unique_ptr<GlDevice>* out, std::string* why) {
+  std::unique_ptr<Surface> surface =
+      kind == DeviceKind::Hardware ? CreateWindowSurface(area, why) : CreateSoftwareSurface(area, why);
+  if (!surface) return D3DERR_NOTAVAILABLE;
+  std::unique_ptr<GlDevice> device(new GlDevice(kind, std::move(surface)));
+  if (!device->renderer_->Initialise(why)) return D3DERR_NOTAVAILABLE;
+  device->UseSoftwareShortcuts();
+  QSize size = device->surface_->PixelSize();
+  device->renderer_->SetViewportSize(size.width(), size.height());
+  if (platform::DebugEnabled()) platform::DebugSkip("device", device->Description());
+  *out = std::move(device);
+  return D3D_OK;
+}
+
+void GlDevice::UseSoftwareShortcuts() {
+  // A GPU chooses mip levels and makes them for nothing; a software rasteriser pays for both.
+  const std::string renderer = GlString(GL_RENDERER);
+  const bool software = DrawsInSoftware(renderer);
+  renderer_->SetMipLevelShortcut(software);
+  if (software && HasExtension("GL_ARB_texture_storage"))
+    mipCache_ = std::make_unique<MipLevelCache>(platform::UserCacheFolder() + "/mip-levels",
+                                                GlString(GL_VENDOR) + "\n" + renderer + "\n" + GlString(GL_VERSION));
+}
+
+std::string GlDevice::Description() const {
+  return std::string(kind_ == DeviceKind::Hardware ? "hardware" : "reference") + " device: " + GlString(GL_VENDOR) +
+         ", " + GlString(GL_RENDERER) + ", " + GlString(GL_VERSION);
+}
+
+bool GlDevice::MakeCurrent() {
+  return surface_->MakeCurrent();
+}
+
+void GlDevice::CaptureFrames(bool on) {
+  surface_->capture = on;
+}
+
+QImage GlDevice::GrabFrame() {
+  return surface_->Grab();
+}
+
+HRESULT GlDevice::Clear(uint32_t, const RECT*, uint32_t flags, D3DCOLOR color, float z, uint32_t) {
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  renderer_->Clear(flags, color, z);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::BeginScene() {
+  if (inScene_ || !MakeCurrent()) return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::EndScene() {
+  if (!inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::Present() {
+  if (inScene_ || !MakeCurrent()) return D3DERR_INVALIDCALL;
+  surface_->Present();
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) {
+  if (state != D3DTS_WORLD && state != D3DTS_VIEW && state != D3DTS_PROJECTION) return D3DERR_INVALIDCALL;
+  renderer_->SetTransform(state, matrix);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+  if (matrix == nullptr) return D3DERR_INVALIDCALL;
+  *matrix = renderer_->Transform(state);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetViewport(D3DVIEWPORT8* viewport) {
+  if (viewport == nullptr) return D3DERR_INVALIDCALL;
+  QSize size = surface_->PixelSize();
+  *viewport = D3DVIEWPORT8{0, 0, uint32_t(size.width()), uint32_t(size.height()), 0, 1};
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
+  return renderer_->SetRenderState(state, value) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GlDevice::SetLight(uint32_t index, const D3DLIGHT8& light) {
+  if (index != 0) return D3DERR_INVALIDCALL;
+  renderer_->SetLight(light);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::LightEnable(uint32_t index, bool enable) {
+  if (index != 0) return D3DERR_INVALIDCALL;
+  renderer_->EnableLight(enable);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetMaterial(const D3DMATERIAL8& material) {
+  renderer_->SetMaterial(material);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetTexture(uint32_t stage, Direct3DTexture8* texture) {
+  if (stage != 0) return D3DERR_INVALIDCALL;
+  auto* gl = dynamic_cast<GlTexture*>(texture);
+  if (texture != nullptr && gl == nullptr) return D3DERR_INVALIDCALL;
+  renderer_->SetTexture(gl ? gl->id() : 0);
+  return D3D_OK;
+}
+
+std::unique_ptr<D3DX8> CreateD3DX() {
+  return std::make_unique<GlD3DX>();
+}
+}  // namespace platform::gl

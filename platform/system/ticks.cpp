@@ -1,0 +1,12 @@
+#include "platform/system/ticks.h"
+
+#include <ctime>
+
+namespace platform {
+uint32_t GetTickCount() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint64_t ms = uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
+}
+}  // namespace platform

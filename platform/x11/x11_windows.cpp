@@ -1,0 +1,223 @@
+#include "platform/x11/x11_windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// The shared connection of the living SharedDisplayConnection, if any.
+SharedDisplayConnection* shared = nullptr;
+
+// Closes the connection only when the query opened it for itself.
+struct DisplayCloser {
+  bool owned = true;
+  void operator()(Display* d) const {
+    if (owned) XCloseDisplay(d);
+  }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+// Xlib reports a vanished window through an asynchronous error; count instead of exiting.
+int errorsSeen = 0;
+int CountError(Display*, XErrorEvent*) {
+  ++errorsSeen;
+  return 0;
+}
+
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* d) : display_(d) {
+    XSync(display_, False);
+    errorsSeen = 0;
+    previous_ = XSetErrorHandler(CountError);
+  }
+  ~ErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  bool Failed() {
+    XSync(display_, False);
+    return errorsSeen != 0;
+  }
+
+ private:
+  Display* display_;
+  int (*previous_)(Display*, XErrorEvent*);
+};
+
+DisplayPtr OpenDisplay() {
+  if (shared != nullptr) return DisplayPtr(static_cast<Display*>(shared->Get()), DisplayCloser{false});
+  return DisplayPtr(XOpenDisplay(nullptr));
+}
+
+std::string Caption(Display* d, Window w) {
+  Atom netWmName = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, netWmName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    std::string s(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    if (type == utf8) return s;
+  }
+  XTextProperty prop{};
+  std::string result;
+  if (XGetWMName(d, w, &prop) != 0 && prop.value != nullptr) {
+    char** list = nullptr;
+    int n = 0;
+    if (Xutf8TextPropertyToTextList(d, &prop, &list, &n) >= Success && list != nullptr) {
+      if (n > 0 && list[0] != nullptr) result = list[0];
+      XFreeStringList(list);
+    } else {
+      result.assign(reinterpret_cast<char*>(prop.value), prop.nitems);
+    }
+    XFree(prop.value);
+  }
+  return result;
+}
+
+std::vector<Window> ClientList(Display* d) {
+  std::vector<Window> out;
+  Atom list = XInternAtom(d, "_NET_CLIENT_LIST", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), list, 0, 65536, False, XA_WINDOW, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      auto* ids = reinterpret_cast<unsigned long*>(data);
+      out.assign(ids, ids + count);
+    }
+    XFree(data);
+  }
+  return out;
+}
+
+Window SearchTree(Display* d, Window w, const std::string& caption, int depth) {
+  if (depth > 64) return 0;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &n) == 0) return 0;
+  std::vector<Window> kids(children, children + n);
+  if (children != nullptr) XFree(children);
+  for (Window c : kids)
+    if (Caption(d, c) == caption) return c;
+  for (Window c : kids)
+    if (Window found = SearchTree(d, c, caption, depth + 1)) return found;
+  return 0;
+}
+}  // namespace
+
+HWND FindWindowA(const std::string& caption) {
+  DisplayPtr d = OpenDisplay();
+  if (!d) return 0;
+  ErrorTrap trap(d.get());
+  for (Window w : ClientList(d.get()))
+    if (Caption(d.get(), w) == caption) return HWND(w);
+  return HWND(SearchTree(d.get(), DefaultRootWindow(d.get()), caption, 0));
+}
+
+HWND GetForegroundWindow() {
+  DisplayPtr d = OpenDisplay();
+  if (!d) return 0;
+  ErrorTrap trap(d.get());
+  Atom active = XInternAtom(d.get(), "_NET_ACTIVE_WINDOW", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  HWND result = 0;
+  if (XGetWindowProperty(d.get(), DefaultRootWindow(d.get()), active, 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (count == 1 && format == 32) result = HWND(*reinterpret_cast<unsigned long*>(data));
+    XFree(data);
+  }
+  if (result == 0) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d.get(), &focus, &revert);
+    if (focus > PointerRoot) result = HWND(focus);
+  }
+  return result;
+}
+
+bool GetWindowRect(HWND window, RECT* rect) {
+  if (rect != nullptr) *rect = RECT{};
+  if (window == 0) return false;
+  DisplayPtr d = OpenDisplay();
+  if (!d) return false;
+  ErrorTrap trap(d.get());
+  Window root = 0, child = 0;
+  int x = 0, y = 0, rx = 0, ry = 0;
+  unsigned int w = 0, h = 0, border = 0, depth = 0;
+  if (XGetGeometry(d.get(), window, &root, &x, &y, &w, &h, &border, &depth) == 0 || trap.Failed())
+    return false;
+  if (XTranslateCoordinates(d.get(), window, root, 0, 0, &rx, &ry, &child) == 0 || trap.Failed())
+    return false;
+  if (rect != nullptr) *rect = RECT{rx, ry, rx + int32_t(w), ry + int32_t(h)};
+  return true;
+}
+
+bool DisplayAvailable() {
+  return OpenDisplay() != nullptr;
+}
+
+SharedDisplayConnection::SharedDisplayConnection() {
+  shared = this;
+}
+
+SharedDisplayConnection::~SharedDisplayConnection() {
+  if (shared == this) shared = nullptr;
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+void* SharedDisplayConnection::Get() {
+  if (display_ == nullptr) display_ = XOpenDisplay(nullptr);
+  return display_;
+}
+
+bool IsWindow(HWND window) {
+  return GetWindowRect(window, nullptr);
+}
+}  // namespace platform
+
+namespace platform {
+namespace {
+// One connection kept for the grabs, so they last until released.
+Display* GrabDisplay() {
+  static Display* d = XOpenDisplay(nullptr);
+  return d;
+}
+}  // namespace
+
+void TakeKeyboardFocus(HWND window) {
+  Display* d = GrabDisplay();
+  if (!d || window == 0) return;
+  ErrorTrap trap(d);
+  XSetInputFocus(d, window, RevertToParent, CurrentTime);
+  XFlush(d);
+}
+
+bool TryGrabKeyboardElsewhere(HWND window) {
+  DisplayPtr d = OpenDisplay();
+  if (!d) return false;
+  int k = XGrabKeyboard(d.get(), window ? window : DefaultRootWindow(d.get()), True, GrabModeAsync, GrabModeAsync,
+                        CurrentTime);
+  if (k == GrabSuccess) XUngrabKeyboard(d.get(), CurrentTime);
+  XFlush(d.get());
+  return k == GrabSuccess;
+}
+}  // namespace platform

@@ -1,0 +1,289 @@
+#include "settings_dialog/settings_dialog.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "assets/embedded_pictures.h"
+#include "platform/system/debug_log.h"
+#include "platform/system/files.h"
+#include "platform/desktop/shell.h"
+#include "settings_dialog/dialog_values.h"
+#include "settings_dialog/zoom.h"
+
+namespace settings_dialog {
+namespace {
+const char* const kDialogFont = "ＭＳ Ｐゴシック";
+constexpr int kFontPixels = 13;  // 9.75 points at 96 pixels per inch
+constexpr int kDistanceStart = 0, kSpeedStart = 10;
+
+QFont DialogFont(bool underline = false) {
+  QFont::insertSubstitution(kDialogFont, "IPAPGothic");
+  QFont font(kDialogFont);
+  font.setPixelSize(kFontPixels);
+  font.setWeight(QFont::Normal);
+  font.setUnderline(underline);
+  return font;
+}
+
+// The check box's values: 0 empty, 1 ticked, 2 greyed; a value it cannot show leaves it empty.
+Qt::CheckState CheckStateOf(int16_t value) {
+  return value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+int CheckValueOf(Qt::CheckState state) {
+  return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
+}
+
+// Places a control at its pixel position, whatever scaling Qt applies.
+void Place(QWidget* w, int x, int y, int width, int height) {
+  qreal ratio = w->devicePixelRatioF();
+  w->setGeometry(int(x / ratio), int(y / ratio), int(width / ratio), int(height / ratio));
+}
+}  // namespace
+
+void ShadedPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const double height = this->height() * devicePixelRatioF();
+  const int rows = int(std::nearbyint(height));
+  p.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());
+  const int width = int(this->width() * devicePixelRatioF());
+  for (int y = 0; y <= rows; ++y) {
+    int s = PanelShade(y, height);
+    p.setPen(QColor(s, s, std::min(255, s + 30)));
+    p.drawLine(0, y, width, y);
+  }
+}
+
+SettingsDialog::SettingsDialog(core::ProcessState& state) : QDialog(nullptr), state_(state) {
+  setWindowTitle(kCaption);
+  setWindowIcon(QIcon(assets::PicturePath("icon.png")));
+  markOn_ = QPixmap(assets::PicturePath("mark_on.png"));
+  markOff_ = QPixmap(assets::PicturePath("mark_off.png"));
+  setFont(DialogFont());
+  BuildControls();
+}
+
+QLabel* SettingsDialog::MakeLabel(QWidget* parent, const QString& text, QRect g) {
+  auto* label = new QLabel(text, parent);
+  Place(label, g.x(), g.y(), g.width(), g.height());
+  label->setFont(DialogFont());
+  return label;
+}
+
+void SettingsDialog::BuildControls() {
+  outerPanel = new ShadedPanel(this);
+  Place(outerPanel, 0, 0, 423, 411);
+  musicPanel = new ShadedPanel(outerPanel);
+  Place(musicPanel, 12, 12, 400, 124);
+  banner = new QLabel(outerPanel);
+  Place(banner, 12, 136, 400, 75);
+  banner->setPixmap(QPixmap(assets::PicturePath("banner.png")));
+  viewPanel = new ShadedPanel(outerPanel);
+  Place(viewPanel, 12, 208, 400, 129);
+
+  QPalette grey = palette();
+  grey.setColor(QPalette::Button, QColor(192, 192, 192));
+  auto button = [&](QWidget* parent, const QString& text, QRect g) {
+    auto* b = new QPushButton(text, parent);
+    Place(b, g.x(), g.y(), g.width(), g.height());
+    b->setPalette(grey);
+    b->setFont(DialogFont());
+    b->setAutoDefault(false);
+    return b;
+  };
+  okButton = button(outerPanel, "設定", {248, 348, 81, 21});
+  cancelButton = button(outerPanel, "ｷｬﾝｾﾙ", {332, 348, 81, 21});
+  pageLink = MakeLabel(outerPanel, kDocumentationPage, {12, 380, 214, 13});
+  pageLink->setFont(DialogFont(true));
+  QPalette white = pageLink->palette();
+  white.setColor(QPalette::WindowText, Qt::white);
+  pageLink->setPalette(white);
+
+  // Music panel.
+  const int markRows[3] = {44, 28, 60};  // indices 0, 1, 2: "ＢＧＭ無し" sits below "音楽CD"
+  const QString musicNames[3] = {"ＢＧＭ無し", "音楽CD", "MP3、WAV"};
+  const int musicWidths[3] = {55, 43, 60};
+  for (int i = 0; i < 3; ++i) {
+    musicMarks[i] = new QLabel(musicPanel);
+    Place(musicMarks[i], 20, markRows[i], 13, 13);
+    musicLabels[i] = MakeLabel(musicPanel, musicNames[i], {36, markRows[i], musicWidths[i], 13});
+  }
+  repeatTrackBox = new QComboBox(musicPanel);
+  repeatTrackBox->setEditable(true);
+  repeatTrackBox->setFont(DialogFont());
+  Place(repeatTrackBox, 104, 24, 41, 21);
+  repeatCaption = MakeLabel(musicPanel, "曲目をﾘﾋﾟｰﾄ", {148, 28, 66, 13});
+  chooseFileButton = button(musicPanel, "参照", {104, 56, 53, 21});
+  musicFileLabel = MakeLabel(musicPanel, "", {36, 80, 353, 33});
+  musicFileLabel->setFrameStyle(QFrame::Box | QFrame::Plain);
+  musicFileLabel->setLineWidth(1);
+  musicFileLabel->setWordWrap(true);
+  musicFileLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  // Viewpoint panel.
+  distanceCaption = MakeLabel(viewPanel, "視点の位置(太陽までの距離)", {12, 24, 162, 13});
+  farLabel = MakeLabel(viewPanel, "遠い", {36, 40, 25, 13});
+  distanceValueLabel = MakeLabel(viewPanel, "", {72, 40, 89, 13});
+  distanceValueLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  nearLabel = MakeLabel(viewPanel, "近い", {168, 40, 25, 13});
+  distanceBar = new QScrollBar(Qt::Horizontal, viewPanel);
+  Place(distanceBar, 36, 56, 157, 17);
+  distanceBar->setRange(-200, 100);
+  distanceBar->setValue(kDistanceStart);
+  earthDistanceHint = MakeLabel(viewPanel, "(-160 : 地球位置)", {64, 76, 101, 13});
+  earthDistanceHint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  namesCaption = MakeLabel(viewPanel, "惑星名の表示", {16, 96, 78, 13});
+  showNamesBox = new QCheckBox(viewPanel);
+  Place(showNamesBox, 100, 96, 13, 13);
+  showNamesBox->setTristate(true);
+  movementCaption = MakeLabel(viewPanel, "視点の移動", {244, 40, 65, 13});
+  const QString turnNames[3] = {"左回り", "右回り", "なし"};
+  const int turnWidths[3] = {36, 36, 22};
+  for (int i = 0; i < 3; ++i) {
+    turnMarks[i] = new QLabel(viewPanel);
+    Place(turnMarks[i], 316, 24 + 16 * i, 13, 13);
+    turnLabels[i] = MakeLabel(viewPanel, turnNames[i], {332, 24 + 16 * i, turnWidths[i], 13});
+  }
+  speedCaption = MakeLabel(viewPanel, "移動の速さ", {244, 84, 62, 13});
+  speedBar = new QScrollBar(Qt::Horizontal, viewPanel);
+  Place(speedBar, 316, 80, 69, 17);
+  speedBar->setRange(1, 20);
+  speedBar->setValue(kSpeedStart);
+  slowLabel = MakeLabel(viewPanel, "遅い", {316, 100, 25, 13});
+  fastLabel = MakeLabel(viewPanel, "速い", {360, 100, 25, 13});
+
+  for (QLabel* l : musicMarks) l->installEventFilter(this);
+  for (QLabel* l : musicLabels) l->installEventFilter(this);
+  for (QLabel* l : turnMarks) l->installEventFilter(this);
+  for (QLabel* l : turnLabels) l->installEventFilter(this);
+  pageLink->installEventFilter(this);
+  connect(distanceBar, &QScrollBar::valueChanged, this, [this](int v) { distanceValueLabel->setText(QString::number(v)); });
+  connect(distanceBar, &QScrollBar::sliderMoved, this, [this](int v) { distanceValueLabel->setText(QString::number(v)); });
+  connect(chooseFileButton, &QPushButton::clicked, this, [this] { ChooseMusicFile(); });
+  connect(okButton, &QPushButton::clicked, this, [this] { Confirm(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
+}
+
+void SettingsDialog::CentreOnScreen() {
+  // The client area is the outer panel exactly; the window with its frame is centred.
+  const qreal ratio = devicePixelRatioF();
+  setFixedSize(int(423 / ratio), int(411 / ratio));
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QSize device = screen->size() * ratio;
+  int left = (device.width() - (423 + 6)) / 2, top = (device.height() - (411 + 25)) / 2;
+  move(int(left / ratio), int(top / ratio));
+}
+
+void SettingsDialog::ShowMarks(std::array<QLabel*, 3>& marks, int selected) {
+  for (int i = 0; i < 3; ++i) marks[i]->setPixmap(i == selected ? markOn_ : markOff_);
+}
+
+void SettingsDialog::Load() {
+  const core::Settings& s = state_.settings;
+  CentreOnScreen();
+  ShowMarks(musicMarks, s.MusicKind);
+  ShowMarks(turnMarks, s.ViewRotation);
+  showNamesBox->setCheckState(CheckStateOf(s.ShowNames));
+  repeatTrackBox->setEnabled(s.MusicKind == 1);
+  chooseFileButton->setEnabled(s.MusicKind == 2);
+  for (int i = 0; i <= 20; ++i) repeatTrackBox->addItem(QString::fromStdString(FormatRepeat(i)));
+  repeatTrackBox->setEditText(QString::fromStdString(FormatRepeat(s.MusicRepeat)));
+  musicFileLabel->setText(QString::fromStdString(s.MusicFile));
+  // A stored value the bar cannot hold is not applied: the bar keeps its start position.
+  if (s.ViewDistance >= distanceBar->minimum() && s.ViewDistance <= distanceBar->maximum()) distanceBar->setValue(s.ViewDistance);
+  distanceValueLabel->setText(QString::number(s.ViewDistance));
+  if (s.ViewSpeed >= speedBar->minimum() && s.ViewSpeed <= speedBar->maximum()) speedBar->setValue(s.ViewSpeed);
+  speedBar->setEnabled(s.ViewRotation != 2);
+  QCursor hand(QPixmap(assets::PicturePath("hand.png")), 12, 10);
+  for (auto* group : {&musicMarks, &musicLabels, &turnMarks, &turnLabels})
+    for (QLabel* l : *group) l->setCursor(hand);
+  for (QWidget* w : std::initializer_list<QWidget*>{repeatTrackBox, distanceBar, speedBar, okButton, cancelButton, chooseFileButton, pageLink})
+    w->setCursor(hand);
+  settings_dialog::RecordZoomOrigin(state_.session);
+  winId();
+  settings_dialog::ZoomOpen(state_.session, uint32_t(winId()));
+}
+
+void SettingsDialog::ChooseMusic(int i) {
+  chooseFileButton->setEnabled(false);
+  repeatTrackBox->setEnabled(false);
+  ShowMarks(musicMarks, i);
+  if (i == 1) repeatTrackBox->setEnabled(true);
+  if (i == 2) chooseFileButton->setEnabled(true);
+  state_.settings.MusicKind = int16_t(i);
+}
+
+void SettingsDialog::ChooseTurning(int i) {
+  ShowMarks(turnMarks, i);
+  state_.settings.ViewRotation = int16_t(i);
+  speedBar->setEnabled(i != 2);
+}
+
+void SettingsDialog::ChooseMusicFile() {
+  std::string chosen = platform::GetOpenFileNameA(this, "ﾌｧｲﾙを開く", "BGMﾌｧｲﾙ (MP3 WAV)", "*.MP3 *.WAV");
+  if (chosen.empty()) return;  // cancelled: nothing changes
+  state_.settings.MusicFile = chosen;
+  musicFileLabel->setText(QString::fromStdString(chosen));
+}
+
+void SettingsDialog::Confirm() {
+  core::Settings& s = state_.settings;
+  // A repeat text that is no track number keeps the track loaded with the settings.
+  if (std::optional<int16_t> repeat = RepeatFromText(repeatTrackBox->currentText().toStdString())) s.MusicRepeat = *repeat;
+  s.ViewDistance = int16_t(distanceBar->value());
+  s.ViewSpeed = int16_t(speedBar->value());
+  s.ShowNames = int16_t(CheckValueOf(showNamesBox->checkState()));
+  core::WriteAllSettings(s, state_.SettingsFile());
+  accept();
+}
+
+void SettingsDialog::Cancel() {
+  reject();
+}
+
+void SettingsDialog::lbl_URL_MouseDown() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::string page = platform::JoinProgramPath(state_.ProgramFolder(), kDocumentationPage);
+  if (!platform::ShellExecuteOpen(page)) platform::DebugSkip("settings dialog", "the page could not be opened");
+  QApplication::restoreOverrideCursor();
+}
+
+bool SettingsDialog::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::MouseButtonPress) return QDialog::eventFilter(watched, e);
+  for (int i = 0; i < 3; ++i) {
+    if (watched == musicMarks[i] || watched == musicLabels[i]) {
+      ChooseMusic(i);
+      return true;
+    }
+    if (watched == turnMarks[i] || watched == turnLabels[i]) {
+      ChooseTurning(i);
+      return true;
+    }
+  }
+  if (watched == pageLink) {
+    lbl_URL_MouseDown();
+    return true;
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void SettingsDialog::done(int result) {
+  // Every closing shrinks the window back into the point it grew from.
+  if (!zoomedClosed_) {
+    zoomedClosed_ = true;
+    settings_dialog::ZoomClose(state_.session, uint32_t(winId()));
+  }
+  QDialog::done(result);
+}
+
+void ShowSettingsDialog(core::ProcessState& state) {
+  SettingsDialog dialog(state);
+  dialog.Load();
+  dialog.exec();
+}
+}  // namespace settings_dialog

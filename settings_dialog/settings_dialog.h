@@ -1,0 +1,71 @@
+// The settings dialog "Tessarinの設定": the seven settings on two shaded panels, written
+// to the settings file by "設定", left untouched by "ｷｬﾝｾﾙ" and the close box.
+#pragma once
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <array>
+
+#include "core/captions.h"
+#include "core/process_state.h"
+
+namespace settings_dialog {
+
+// A panel painted with the dialog's vertical shading under its controls.
+class ShadedPanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+class SettingsDialog : public QDialog {
+ public:
+  static constexpr const char* kCaption = core::kDialogCaption;
+  static constexpr const char* kDocumentationPage = "Tessarin.html";
+
+  explicit SettingsDialog(core::ProcessState& state);
+
+  void Load();
+  void ChooseMusicFile();
+  void Confirm();
+  void Cancel();
+  void ChooseMusic(int i);     // musicMarks / musicLabels pressed
+  void ChooseTurning(int i);   // turnMarks / turnLabels pressed
+  void lbl_URL_MouseDown();
+
+  // Controls.
+  ShadedPanel *outerPanel, *musicPanel, *viewPanel;
+  QLabel* banner;
+  std::array<QLabel*, 3> musicMarks, musicLabels, turnMarks, turnLabels;
+  QComboBox* repeatTrackBox;
+  QPushButton *chooseFileButton, *okButton, *cancelButton;
+  QLabel *musicFileLabel, *distanceValueLabel, *pageLink;
+  QScrollBar *distanceBar, *speedBar;
+  QCheckBox* showNamesBox;
+  // The fixed captions that belong to one control or show a hint.
+  QLabel *distanceCaption, *nearLabel, *repeatCaption, *farLabel, *movementCaption, *speedCaption,
+      *slowLabel, *fastLabel, *namesCaption, *earthDistanceHint;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void done(int result) override;
+
+ private:
+  void BuildControls();
+  void ShowMarks(std::array<QLabel*, 3>& marks, int selected);
+  QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry);
+  void CentreOnScreen();
+
+  core::ProcessState& state_;
+  QPixmap markOn_, markOff_;
+  bool zoomedClosed_ = false;
+};
+
+// Shows the dialog modal and returns when it has closed.
+void ShowSettingsDialog(core::ProcessState& state);
+}  // namespace settings_dialog

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "app/startup.h"
+#include "core/captions.h"
+#include "tests/support/temp_dir.h"
+
+using namespace app;
+using namespace core;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+// Records every call the start-up makes, in order.
+struct Recorder {
+  std::vector<std::string> calls;
+  std::vector<std::string> existingCaptions;
+  int cursorCount = 0;
+  int16_t passwordFlag = 0;
+  uint32_t foreground = 4242;
+
+  StartUpServices Services() {
+    StartUpServices s;
+    s.windowWithCaptionExists = [this](const std::string& c) {
+      calls.push_back("find " + c);
+      for (auto& e : existingCaptions)
+        if (e == c) return true;
+      return false;
+    };
+    s.foregroundWindow = [this] {
+      calls.push_back("foreground");
+      return foreground;
+    };
+    s.changeSaverPassword = [this](uint32_t p) { calls.push_back("password " + std::to_string(p)); };
+    s.setSaverRunning = [this](bool r) { calls.push_back(r ? "saver on" : "saver off"); };
+    s.showCursor = [this](bool show) {
+      cursorCount += show ? 1 : -1;
+      calls.push_back("cursor " + std::to_string(cursorCount));
+      return cursorCount;
+    };
+    s.readPasswordFlag = [this] {
+      calls.push_back("registry");
+      return passwordFlag;
+    };
+    return s;
+  }
+  StartUpContinuations Next() {
+    return {[this](uint32_t h) { calls.push_back("preview " + std::to_string(h)); },
+            [this] { calls.push_back("dialog"); }, [this] { calls.push_back("display"); }};
+  }
+};
+
+std::vector<std::string> RunStartUp(const std::string& text, Recorder& r, ProcessState* out = nullptr,
+                             AfterStartUp* after = nullptr) {
+  TempDir dir;
+  ProcessState module(dir.path(), text);
+  AfterStartUp a = StartUp(module, r.Services(), r.Next());
+  if (after) *after = a;
+  if (out) *out = module;
+  std::vector<std::string> calls(r.calls.begin() + 2, r.calls.end());  // after the two lookups
+  return calls;
+}
+}  // namespace
+
+TEST(StartUp, DispatchesEveryMode) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    V calls;
+    AfterStartUp after;
+  } cases[] = {
+      {"/s", {"saver on", "cursor -1", "registry", "display"}, AfterStartUp::RunWhileWindowsLoaded},
+      {"-S junk", {"saver on", "cursor -1", "registry", "display"}, AfterStartUp::RunWhileWindowsLoaded},
+      {"", {"registry", "display"}, AfterStartUp::RunWhileWindowsLoaded},
+      {"/p 1234", {"preview 1234"}, AfterStartUp::RunWhileWindowsLoaded},
+      {"/p:1234", {"preview 1234"}, AfterStartUp::RunWhileWindowsLoaded},
+      {"/c", {"dialog"}, AfterStartUp::EndProcess},
+      {"/c:1234", {"dialog"}, AfterStartUp::EndProcess},
+      {"/a 1234", {"password 1234"}, AfterStartUp::EndProcess},
+      {"/a", {"foreground", "password 4242"}, AfterStartUp::EndProcess},
+      {"/a:1234", {"foreground", "password 4242"}, AfterStartUp::EndProcess},
+      {"s", {}, AfterStartUp::EndProcess},
+      {"/x", {}, AfterStartUp::EndProcess},
+      {"/k 5", {}, AfterStartUp::EndProcess},
+  };
+  for (const Case& c : cases) {
+    Recorder r;
+    AfterStartUp after;
+    EXPECT_EQ(RunStartUp(c.text, r, nullptr, &after), c.calls) << '"' << c.text << '"';
+    EXPECT_EQ(after, c.after) << '"' << c.text << '"';
+  }
+}
+
+TEST(StartUp, HidesTheCursorWhateverTheCountWas) {
+  Recorder r;
+  r.cursorCount = 3;
+  RunStartUp("/s", r);
+  EXPECT_EQ(r.cursorCount, -1);
+}
+
+TEST(StartUp, ASecondCopyStartsNothing) {
+  for (const char* caption : {core::kDisplayCaption, core::kDialogCaption}) {
+    for (const char* text : {"/s", "/p 1234", "/c", ""}) {
+      Recorder r;
+      r.existingCaptions = {caption};
+      AfterStartUp after;
+      TempDir dir;
+      ProcessState module(dir.path(), text);
+      after = StartUp(module, r.Services(), r.Next());
+      EXPECT_EQ(after, AfterStartUp::EndProcess);
+      for (const std::string& call : r.calls) EXPECT_EQ(call.rfind("find ", 0), 0u) << call;
+    }
+  }
+}
+
+TEST(StartUp, PreviewLoadsNoSettings) {
+  TempDir dir;
+  WriteFile(dir / "Tessarin.ini", "[Section]\r\n\x98\x66\x90\xAF\x96\xBC=0\r\n");
+  Recorder r;
+  ProcessState preview(dir.path(), "/p 5");
+  StartUp(preview, r.Services(), r.Next());
+  EXPECT_EQ(preview.settings.ShowNames, 0);
+  EXPECT_EQ(preview.settings.ViewSpeed, 0);  // untouched start value
+  ProcessState display(dir.path(), "");
+  StartUp(display, r.Services(), r.Next());
+  EXPECT_EQ(display.settings.ShowNames, 0);
+  EXPECT_EQ(display.settings.ViewSpeed, 10);
+}
+
+TEST(PasswordFlag, ReadFromTheRegistryFile) {
+  struct Case {
+    const char* value;  // the value line, or nullptr for no file
+    int16_t flag;
+  } cases[] = {
+      {nullptr, 0},
+      {"\"ScreenSaveUsePassword\"=dword:00000001", 1},
+      {"\"ScreenSaveUsePassword\"=\"1\"", 49},
+      {"\"ScreenSaveUsePassword\"=\"0\"", 48},
+      {"\"ScreenSaveUsePassword\"=hex:01,00,00,00,00,00,00,00", 0},
+      {"\"ScreenSaveUsePassword\"=dword:00010000", 0},
+      {"\"ScreenSaveUsePassword\"=dword:ffffffff", -1},
+      {"\"Other\"=dword:00000001", 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    if (c.value) {
+      std::filesystem::create_directories(dir / "tessarin");
+      WriteFile(dir / "tessarin/user.reg",
+                std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\desktop]\n") + c.value + "\n");
+    }
+    EXPECT_EQ(ReadPasswordFlagFromRegistry(), c.flag) << (c.value ? c.value : "no file");
+  }
+}

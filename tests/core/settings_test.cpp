@@ -1,0 +1,183 @@
+#include "core/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/system/codepage.h"
+#include "tests/support/temp_dir.h"
+
+using namespace core;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+std::string Cp932(const std::string& utf8) {
+  return platform::ToCodePage932(utf8).value();
+}
+
+// An INI file with the given key=value lines (UTF-8 here, stored as code page 932).
+std::string IniWith(const std::string& linesUtf8) {
+  return Cp932("[Section]\r\n" + linesUtf8);
+}
+
+Settings LoadFrom(const TempDir& dir, const std::string& bytes) {
+  std::string f = dir / "Tessarin.ini";
+  WriteFile(f, bytes);
+  Settings s;
+  LoadSettings(s, f);
+  return s;
+}
+
+void ExpectSettings(const Settings& s, int kind, int repeat, const std::string& file, int distance,
+                    int rotation, int speed, int names) {
+  EXPECT_EQ(s.MusicKind, kind);
+  EXPECT_EQ(s.MusicRepeat, repeat);
+  EXPECT_EQ(s.MusicFile, file);
+  EXPECT_EQ(s.ViewDistance, distance);
+  EXPECT_EQ(s.ViewRotation, rotation);
+  EXPECT_EQ(s.ViewSpeed, speed);
+  EXPECT_EQ(s.ShowNames, names);
+}
+}  // namespace
+
+TEST(LoadSettings, NoFileGivesDefaults) {
+  TempDir dir;
+  Settings s;
+  LoadSettings(s, dir / "Tessarin.ini");
+  ExpectSettings(s, 0, 0, "", 0, 0, 10, 1);
+}
+
+TEST(LoadSettings, BadNumbersKeepTheEarlierZero) {
+  TempDir dir;
+  ExpectSettings(LoadFrom(dir, IniWith("視点・速さ=abc\r\n惑星名=x\r\n視点・距離=-160.7\r\n")), 0, 0, "",
+                 -161, 0, 0, 0);
+  ExpectSettings(LoadFrom(dir, IniWith("視点・距離=40000\r\n視点・回転= 2 \r\n視点・速さ=1.5e1\r\n")), 0, 0,
+                 "", 0, 2, 15, 1);
+  ExpectSettings(LoadFrom(dir, IniWith("視点・距離=inf\r\n視点・回転=nan\r\n視点・速さ=1,5\r\n")), 0, 0, "",
+                 0, 0, 0, 1);
+  ExpectSettings(LoadFrom(dir, IniWith("視点・距離=-32768\r\n視点・回転=32767\r\n視点・速さ=-32769\r\n")), 0,
+                 0, "", -32768, 32767, 0, 1);
+}
+
+TEST(LoadSettings, MusicFileRules) {
+  TempDir dir;
+  std::string song = dir / "song.mp3";
+  WriteFile(song, "x");
+  mkdir((dir / "folder").c_str(), 0755);
+  struct Case {
+    std::string lines;
+    int kind;
+    std::string file;
+  } cases[] = {
+      {"BGM区分=2\r\nBGMﾌｧｲﾙ=\r\n", 0, ""},
+      {"BGM区分=2\r\n", 0, ""},
+      {"BGM区分=2\r\nBGMﾌｧｲﾙ=" + song + "\r\n", 2, song},
+      {"BGM区分=2\r\nBGMﾌｧｲﾙ=" + song + "\\\r\n", 2, song + "\\"},
+      {"BGM区分=2\r\nBGMﾌｧｲﾙ=" + dir.path() + "/folder\r\n", 0, ""},
+      {"BGM区分=1\r\nBGMﾌｧｲﾙ=" + dir.path() + "/missing.mp3\r\n", 1, ""},
+      {"BGM区分=2\r\nBGMﾌｧｲﾙ=" + dir.path() + "/" + std::string(300, 'a') + "\r\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    Settings s = LoadFrom(dir, IniWith(c.lines));
+    EXPECT_EQ(s.MusicKind, c.kind) << c.lines;
+    EXPECT_EQ(s.MusicFile, c.file) << c.lines;
+  }
+}
+
+TEST(LoadSettings, LongPathIsCutAt255Bytes) {
+  TempDir dir;
+  // A file whose path is exactly the first 255 bytes of the stored value is found.
+  std::string prefix = dir.path() + "/";
+  std::string name(255 - prefix.size(), 'n');
+  WriteFile(prefix + name, "x");
+  Settings s = LoadFrom(dir, IniWith("BGM区分=2\r\nBGMﾌｧｲﾙ=" + prefix + name + "tail-cut-away\r\n"));
+  EXPECT_EQ(s.MusicKind, 2);
+  EXPECT_EQ(s.MusicFile, prefix + name);
+}
+
+TEST(LoadSettings, PathsCodePage932LacksAreStoredAsUtf8) {
+  TempDir dir;
+  std::string song = dir / "Café ①.wav";
+  WriteFile(song, "x");
+  std::string ini = dir / "Tessarin.ini";
+  Settings written;
+  written.MusicKind = 2;
+  written.MusicFile = song;
+  WriteAllSettings(written, ini);
+  Settings read;
+  LoadSettings(read, ini);
+  EXPECT_EQ(read.MusicKind, 2);
+  EXPECT_EQ(read.MusicFile, song);
+
+  std::string japanese = dir / "曲.wav";
+  WriteFile(japanese, "x");
+  written.MusicFile = japanese;
+  WriteAllSettings(written, ini);
+  EXPECT_NE(ReadFile(ini).find(Cp932("曲.wav")), std::string::npos);
+  LoadSettings(read, ini);
+  EXPECT_EQ(read.MusicFile, japanese);
+}
+
+TEST(WriteSettings, WritesTheExactBytesAndReadsBackTheSameValues) {
+  TempDir dir;
+  std::string song = dir / "a.wav";
+  WriteFile(song, "x");
+  std::string ini = dir / "Tessarin.ini";
+  Settings written{2, 12, song, -160, 1, 20, 0};
+  WriteAllSettings(written, ini);
+  EXPECT_EQ(ReadFile(ini), Cp932("[Section]\r\nBGM区分=2\r\nBGMﾘﾋﾟｰﾄ=12\r\nBGMﾌｧｲﾙ=" + song +
+                                 "\r\n視点・距離=-160\r\n視点・回転=1\r\n視点・速さ=20\r\n惑星名=0\r\n"));
+  Settings read;
+  LoadSettings(read, ini);
+  ExpectSettings(read, 2, 12, song, -160, 1, 20, 0);
+}
+
+TEST(FileExists, TestsForAReadableRegularFile) {
+  TempDir dir;
+  WriteFile(dir / "f", "x");
+  mkdir((dir / "d").c_str(), 0755);
+  EXPECT_TRUE(FileExists(dir / "f"));
+  EXPECT_TRUE(FileExists(dir / "f\\"));
+  EXPECT_TRUE(FileExists(dir / "f/"));
+  EXPECT_FALSE(FileExists(dir / "d"));
+  EXPECT_FALSE(FileExists(dir / "d/"));
+  EXPECT_FALSE(FileExists(dir / "none"));
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(FileExists("\\"));
+}
+
+TEST(SettingsFile, DamagedFilesLoadTheDocumentedValuesAndKeepTheirOtherLines) {
+  TempDir dir;
+  std::string junk(10 << 20, '\0');
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = char((i * 131 + 7) % 251);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int16_t speed, names;
+  } cases[] = {
+      {"CRLF", IniWith("視点・速さ=5\r\n惑星名=0\r\n"), 5, 0},
+      {"LF", Cp932("[Section]\n視点・速さ=5\n惑星名=0\n"), 5, 0},
+      {"truncated mid-line", Cp932("[Section]\r\n視点・速さ=7\r\n惑星"), 7, 1},
+      {"NUL bytes", Cp932("[Section]\r\n視点・速さ=1") + std::string("\0\0", 2) + "2\r\n", 1, 1},
+      {"10 MB of junk", junk + Cp932("\r\n[Section]\r\n視点・速さ=3\r\n"), 3, 1},
+  };
+  for (const Case& c : cases) {
+    std::string ini = dir / "Tessarin.ini";
+    WriteFile(ini, c.bytes);
+    Settings s;
+    LoadSettings(s, ini);
+    EXPECT_EQ(s.ViewSpeed, c.speed) << c.what;
+    EXPECT_EQ(s.ShowNames, c.names) << c.what;
+    // A confirm writes the seven keys and keeps every other byte of the file.
+    WriteIniValue(ini_keys::Section, "other", "x", ini);
+    std::string before = ReadFile(ini);
+    WriteAllSettings(s, ini);
+    std::string after = ReadFile(ini);
+    size_t kept = 0;
+    for (char ch : after)
+      if (kept < before.size() && ch == before[kept]) ++kept;
+    EXPECT_GE(after.size(), before.size()) << c.what;
+    EXPECT_NE(after.find("other=x"), std::string::npos) << c.what;
+  }
+}
