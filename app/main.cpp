@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/startup.h"
+#include "core/launch_mode.h"
+#include "display/display_window.h"
 #include "music/music_player.h"
 #include "platform/media/gst_media_control.h"
 #include "platform/system/files.h"
 #include "platform/x11/x11_windows.h"
-#include "scene/catalogue.h"
-#include "display/display_window.h"
-#include "settings_dialog/settings_dialog.h"
-#include "core/launch_mode.h"
 #include "preview/preview_window.h"
-#include "app/startup.h"
+#include "scene/catalogue.h"
+#include "settings_dialog/settings_dialog.h"
 
 namespace {
 // Everything that lives for the whole run, owned in one place.

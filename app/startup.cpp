@@ -3,10 +3,9 @@
 #include <cstring>
 
 #include "core/captions.h"
-
-#include "platform/x11/cursor.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/registry.h"
+#include "platform/x11/cursor.h"
 #include "platform/x11/saver_flag.h"
 #include "platform/x11/x11_windows.h"
 
@@ -85,11 +84,7 @@ StartUpServices PlatformStartUpServices() {
     // The saver password is the user's login password here; there is nothing to change.
     platform::DebugSkip("password change", "not present on this system");
   };
-  s.setSaverRunning = [](bool running) {
-    int32_t scratch = 0;
-    platform::SystemParametersInfoA(platform::SPI_SETSCREENSAVERRUNNING, running ? -1 : 0,
-                                    &scratch, 0);
-  };
+  s.setSaverRunning = [](bool running) { platform::SetSaverRunning(running); };
   s.showCursor = [](bool show) { return platform::ShowCursor(show); };
   s.readPasswordFlag = [] { return ReadPasswordFlagFromRegistry(); };
   return s;

@@ -121,19 +121,6 @@ void Camera::InitCamVec(float Povy, float aspect, float zn, float zf, const D3DV
   });
 }
 
-void Camera::RotateAbs(float yaw, float pitch, float roll) {
-  Trapped([&] {
-    D3DXMatrixRotationYawPitchRoll(&rotationMatrix_, Radians(yaw), Radians(pitch), Radians(roll));
-    Check(rotationMatrix_);
-    UpdateAxes();
-    if (monitorAngles_) {
-      yaw_ = Radians(yaw);
-      pitch_ = Radians(pitch);
-      roll_ = Radians(roll);
-    }
-  });
-}
-
 void Camera::RotateRel(float yaw, float pitch, float roll) {
   Trapped([&] {
     D3DMATRIX r;

@@ -25,7 +25,6 @@ class Camera {
   void InitCamVec(float Povy, float aspect, float zn, float zf, const d3d::D3DVIEWPORT8& viewport,
                   bool bMonitorAngles, const d3d::D3DVECTOR& pos, const d3d::D3DVECTOR& vLookAt,
                   const d3d::D3DVECTOR& vUp);
-  void RotateAbs(float yaw, float pitch, float roll);
   void RotateRel(float yaw, float pitch, float roll);
   void MoveRel(float X, float Y, float z);
   void MoveAbs(float X, float Y, float z);
@@ -38,7 +37,6 @@ class Camera {
   float pitch() const;
   float roll() const;
   d3d::D3DMATRIX RotationMatrix() const { return rotationMatrix_; }
-  d3d::D3DMATRIX TranslationMatrix() const { return translationMatrix_; }
   d3d::D3DMATRIX Viewmatrix() const;
   d3d::D3DVIEWPORT8 viewport() const { return viewport_; }
   d3d::D3DMATRIX ProjectionMatrix() const { return projectionMatrix_; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/number_text.h"
 #include "platform/system/codepage.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
@@ -29,34 +30,6 @@ std::string CodePageName(std::string_view utf8) {
   return platform::ToCodePage932(name).value_or(std::string(name));
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Plain signed decimal with optional fraction and exponent; nothing else.
-bool IsPlainDecimal(std::string_view s) {
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    size_t expDigits = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++expDigits;
-    if (expDigits == 0) return false;
-  }
-  return i == s.size();
-}
-
 // A stored path: code page 932 first; a value that names no file that way but is
 // valid UTF-8 is tried as UTF-8 (Linux paths with characters code page 932 lacks).
 std::string StoredPathAsUtf8(const std::string& bytes) {
@@ -80,14 +53,14 @@ void LoadMusicFile(Settings& s, const std::string& file) {
   std::string text = ReadIniValue(ini_keys::Section, ini_keys::MusicFile, file);
   if (text.empty()) {
     s.MusicFile.clear();
-    if (s.MusicKind == 2) s.MusicKind = 0;
+    if (s.MusicKind == music_kind::File) s.MusicKind = music_kind::None;
     return;
   }
   s.MusicFile = StoredPathAsUtf8(text);
   if (!FileExists(s.MusicFile)) {
     platform::DebugSkip("settings", "the music file cannot be read; forgotten");
     s.MusicFile.clear();
-    if (s.MusicKind == 2) s.MusicKind = 0;
+    if (s.MusicKind == music_kind::File) s.MusicKind = music_kind::None;
   }
 }
 }  // namespace
@@ -119,14 +92,11 @@ bool FileExists(std::string_view path) {
 }
 
 std::optional<int16_t> ParseStoredNumber(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  text = TrimBlanks(text);
   if (!IsPlainDecimal(text)) return std::nullopt;
-  if (text.front() == '+') text.remove_prefix(1);
-  double value = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (r.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-  double whole = std::floor(value);
+  std::optional<double> value = DecimalValue(text);
+  if (!value) return std::nullopt;
+  double whole = std::floor(*value);
   if (whole < -32768.0 || whole > 32767.0) return std::nullopt;
   return int16_t(whole);
 }

@@ -6,6 +6,18 @@
 #include <string_view>
 
 namespace core {
+// The stored numbers of the choices. The stored value is kept as read: a value outside
+// these passes through and each reader treats it as its rules say.
+namespace music_kind {
+inline constexpr int16_t None = 0, Cd = 1, File = 2;
+}
+namespace view_rotation {
+inline constexpr int16_t Left = 0, Right = 1, None = 2;
+}
+namespace show_names {
+inline constexpr int16_t Hidden = 0, Shown = 1, Greyed = 2;
+}
+
 struct Settings {
   int16_t MusicKind = 0;    // 0 none, 1 music CD, 2 an MP3 or WAV file
   int16_t MusicRepeat = 0;  // CD track played over and over; 0 none

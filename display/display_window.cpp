@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/x11/cursor.h"
-#include "platform/system/debug_log.h"
-#include "platform/x11/input_grab.h"
 #include "platform/desktop/password_check.h"
-#include "platform/x11/saver_flag.h"
 #include "platform/desktop/termination.h"
+#include "platform/system/debug_log.h"
 #include "platform/system/ticks.h"
+#include "platform/x11/cursor.h"
+#include "platform/x11/input_grab.h"
+#include "platform/x11/saver_flag.h"
 #include "platform/x11/x11_windows.h"
 #include "scene/scene_build.h"
 #include "scene/texture_files.h"
@@ -82,10 +82,7 @@ void DisplayWindow::Load() {
   // From the first step on, a run ended from outside goes through the same unload and leaves
   // the desktop as it was (a signal during the load is handled once the load has finished).
   platform::OnTerminationRequest([this](int) {
-    while (platform::ShowCursor(true) < 0) {
-    }
-    int32_t scratch = 0;
-    platform::SystemParametersInfoA(platform::SPI_SETSCREENSAVERRUNNING, 0, &scratch, 0);
+    platform::GiveDesktopBack();
     Unload();
     EndProcess(0);
   });
@@ -104,10 +101,7 @@ void DisplayWindow::Load() {
     // No device of either kind: leave the desktop as it was and say why.
     std::fprintf(stderr, "tessarin: no rendering device could be created on this display\n");
     Unload();
-    while (platform::ShowCursor(true) < 0) {
-    }
-    int32_t scratch = 0;
-    platform::SystemParametersInfoA(platform::SPI_SETSCREENSAVERRUNNING, 0, &scratch, 0);
+    platform::GiveDesktopBack();
     EndProcess(1);
     return;
   }
@@ -139,10 +133,10 @@ void DisplayWindow::PlaceDrawingArea() {
 
 void DisplayWindow::StartMusic() {
   const core::Settings& s = state_.settings;
-  if (s.MusicKind == 1) {
+  if (s.MusicKind == core::music_kind::Cd) {
     music_.OpenCd();
     cdMonitorTimer.start();
-  } else if (s.MusicKind == 2) {
+  } else if (s.MusicKind == core::music_kind::File) {
     MusicFileKind kind = MusicFileKindOf(s.MusicFile);
     if (kind == MusicFileKind::Wav) music_.PlayWav();
     if (kind == MusicFileKind::Mp3) {
@@ -167,9 +161,8 @@ bool DisplayWindow::InitDevice() {
   d3dx_ = platform::gl::CreateD3DX();
   for (platform::gl::DeviceKind kind : DeviceKindsToTry()) {
     std::string why;
-    d3d::HRESULT hr = platform::gl::GlDevice::Create(drawingArea_, kind, &device_, &why);
-    if (!d3d::FAILED(hr) && device_) break;
-    device_.reset();
+    device_ = platform::gl::GlDevice::Create(drawingArea_, kind, &why);
+    if (device_) break;
     platform::DebugSkip("device", std::string(kind == platform::gl::DeviceKind::Hardware ? "hardware" : "reference") +
                                       " device not available: " + why);
   }
@@ -223,10 +216,7 @@ SessionExitServices DisplayWindow::ExitServices() {
   s.closeCd = [this] { music_.CloseCd(); };
   s.stopWav = [this] { music_.StopWav(); };
   s.closeMp3 = [this] { music_.CloseMp3(); };
-  s.setSaverRunning = [](bool running) {
-    int32_t scratch = 0;
-    platform::SystemParametersInfoA(platform::SPI_SETSCREENSAVERRUNNING, running ? -1 : 0, &scratch, 0);
-  };
+  s.setSaverRunning = [](bool running) { platform::SetSaverRunning(running); };
   s.unloadForm = [this] { Unload(); };
   s.endProcess = [this] { EndProcess(0); };
   return s;

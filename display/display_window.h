@@ -6,12 +6,12 @@
 #include <functional>
 #include <memory>
 
+#include "core/captions.h"
+#include "core/process_state.h"
+#include "display/session_input.h"
 #include "music/music_player.h"
 #include "platform/render/gl_device.h"
 #include "scene/catalogue.h"
-#include "display/session_input.h"
-#include "core/captions.h"
-#include "core/process_state.h"
 #include "scene/scene_frame.h"
 
 namespace display {

@@ -19,8 +19,8 @@ bool MouseMoveEndsSession(FirstMoveRecord& r, float x, float y, bool testMode) {
 }
 
 KeyAction KeyDownAction(int keyCode, int16_t musicKind) {
-  if (musicKind == 1 && keyCode == kVkLeft) return KeyAction::PreviousCdTrack;
-  if (musicKind == 1 && keyCode == kVkRight) return KeyAction::NextCdTrack;
+  if (musicKind == core::music_kind::Cd && keyCode == kVkLeft) return KeyAction::PreviousCdTrack;
+  if (musicKind == core::music_kind::Cd && keyCode == kVkRight) return KeyAction::NextCdTrack;
   return KeyAction::EndSession;
 }
 
@@ -47,7 +47,7 @@ bool EndSession(const core::ProcessState& state, const SessionExitServices& s) {
     s.disableCdMonitor();
     s.closeCd();
   }
-  if (state.settings.MusicKind == 2) {
+  if (state.settings.MusicKind == core::music_kind::File) {
     MusicFileKind kind = MusicFileKindOf(state.settings.MusicFile);
     if (kind == MusicFileKind::Wav) s.stopWav();
     if (kind == MusicFileKind::Mp3) s.closeMp3();

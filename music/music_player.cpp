@@ -5,8 +5,9 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/system/debug_log.h"
 #include "core/launch_mode.h"
+#include "core/number_text.h"
+#include "platform/system/debug_log.h"
 
 namespace music {
 namespace {
@@ -21,18 +22,16 @@ bool ContainsErr(std::string text) {
 
 // A whole track number from a reply text; nothing when the text is not a number.
 std::optional<int32_t> TrackNumber(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  size_t last = text.find_last_not_of(" \t");
-  std::string core = text.substr(first, last - first + 1);
-  size_t i = (core[0] == '-' || core[0] == '+') ? 1 : 0;
+  std::string_view number = core::TrimBlanks(text);
+  if (number.empty()) return std::nullopt;
+  size_t i = (number[0] == '-' || number[0] == '+') ? 1 : 0;
   bool digits = false;
-  for (; i < core.size(); ++i) {
-    if (std::isdigit(static_cast<unsigned char>(core[i]))) digits = true;
-    else if (core[i] != '.') return std::nullopt;
+  for (; i < number.size(); ++i) {
+    if (core::IsDigit(number[i])) digits = true;
+    else if (number[i] != '.') return std::nullopt;
   }
   if (!digits) return std::nullopt;
-  return core::LenientNumber(core);
+  return core::LenientNumber(number);
 }
 }  // namespace
 

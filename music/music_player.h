@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/media/mci.h"
 #include "core/settings.h"
+#include "platform/media/mci.h"
 
 namespace music {
 

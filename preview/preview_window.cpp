@@ -20,7 +20,7 @@ PreviewWindow::PreviewWindow(uint32_t host) : QWidget(nullptr, Qt::FramelessWind
   setPalette(black);
   setAutoFillBackground(true);
   imgPrev_ = new QLabel(this);
-  imgPrev_->setObjectName("Img_Prev");
+  imgPrev_->setObjectName("previewPicture");
   imgPrev_->setScaledContents(true);  // the picture fills an area of any size
   imgPrev_->setPixmap(QPixmap(assets::PicturePath("preview.jpg")));
   imgPrev_->setGeometry(0, 0, 152, 112);

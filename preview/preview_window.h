@@ -17,7 +17,7 @@ class PreviewWindow : public QWidget {
 
   // Fits the preview to the host's area and shows it; false when the host is no window.
   bool Show();
-  QLabel* Img_Prev() const { return imgPrev_; }
+  QLabel* Picture() const { return imgPrev_; }
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -43,8 +43,6 @@ struct Body {
 struct MeshRecord {
   static constexpr int32_t kFailed = -999;
   std::shared_ptr<d3d::D3DXMesh> Mesh;
-  std::vector<d3d::D3DMATERIAL8> MeshMaterials;
-  std::vector<TextureRef> MeshTextures;
   int32_t MaterialCount = 0;
 };
 

@@ -22,7 +22,7 @@ RECT SceneFrame::LabelRect(float x, float y) {
 }
 
 void SceneFrame::DrawNameLabels(const std::array<D3DVECTOR, scene::kBodyCount>& positions) {
-  if (settings_.ShowNames != 1) return;
+  if (settings_.ShowNames != core::show_names::Shown) return;
   if (!d_.LabelFont || d_.D3DX == nullptr) {
     platform::DebugSkip("labels", "no label font; names are not drawn");
     return;

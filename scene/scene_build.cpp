@@ -86,16 +86,15 @@ MeshRecord LoadMeshFile(scene::DisplayFields& f, const std::string& path, const 
   if (FAILED(hr) || !mesh) return Failed(record, "mesh file cannot be loaded");
   record.Mesh = mesh;
   record.MaterialCount = int32_t(count);
-  record.MeshMaterials.assign(count + 1, D3DMATERIAL8{});
-  record.MeshTextures.assign(count + 1, nullptr);
+  // Drawing uses the scene's own materials and textures; a texture the file names must
+  // still load, or the mesh counts as failed.
   for (uint32_t i = 0; i < count; ++i) {
-    record.MeshMaterials[i] = D3DX8::BufferGetMaterial(materials, i);
-    record.MeshMaterials[i].Ambient = record.MeshMaterials[i].Diffuse;
     std::string name = D3DX8::BufferGetTextureName(materials, i);
     if (name.empty()) continue;
+    TextureRef texture;
     hr = f.D3DX->CreateTextureFromFileEx(f.Device, JoinMeshTexturePath(folder, name), D3DX_DEFAULT,
                                          D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, D3DPOOL_MANAGED,
-                                         D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, &record.MeshTextures[i]);
+                                         D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, &texture);
     if (FAILED(hr)) return Failed(record, "a texture the mesh file names cannot be loaded");
   }
   if (mesh->GetFVF() != kFvfPositionNormalTex1) {

@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
+#include "camera/camera.h"
+#include "core/settings.h"
 #include "platform/render/render_device.h"
 #include "scene/catalogue.h"
-#include "core/settings.h"
-#include "camera/camera.h"
 
 namespace scene {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "assets/embedded_pictures.h"
+#include "platform/desktop/picture_storage.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
-#include "platform/desktop/picture_storage.h"
 
 namespace scene {
 constexpr int kTextureCount = 13;

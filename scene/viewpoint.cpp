@@ -7,8 +7,8 @@ using namespace d3d;
 
 void SceneFrame::ArmViewpoint() {
   viewpoint_ = ViewpointState{};
-  if (settings_.ViewRotation == 0) viewpoint_.TurnLeft = true;
-  else if (settings_.ViewRotation == 1) viewpoint_.TurnRight = true;
+  if (settings_.ViewRotation == core::view_rotation::Left) viewpoint_.TurnLeft = true;
+  else if (settings_.ViewRotation == core::view_rotation::Right) viewpoint_.TurnRight = true;
   if (settings_.ViewDistance > 0) viewpoint_.MoveAhead = true;
   else if (settings_.ViewDistance < 0) viewpoint_.MoveBack = true;
 }

@@ -30,6 +30,10 @@ seeds() {  # seeds <target> <folder>
 run_one() {  # run_one <target> <seconds> [libFuzzer options...]
   local target="$1" seconds="$2" work
   shift 2
+  if [ ! -x "build-fuzz/bin/$target" ]; then
+    echo "$target: skipped, the fuzz targets are not built (bash scripts/fuzz.sh build)"
+    exit 77
+  fi
   work="$(mktemp -d)"
   seeds "$target" "$work/corpus"
   local regressions="tests/fuzz/regressions/$target"

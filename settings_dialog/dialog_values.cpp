@@ -3,15 +3,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/number_text.h"
+
 namespace settings_dialog {
 std::string FormatRepeat(int value) {
   return value == 0 ? std::string() : std::to_string(value);
 }
 
 std::optional<int16_t> RepeatFromText(const std::string& text) {
-  std::string_view s = text;
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  std::string_view s = core::TrimBlanks(text);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double value = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);

@@ -9,9 +9,9 @@
 #include <QScreen>
 
 #include "assets/embedded_pictures.h"
+#include "platform/desktop/shell.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
-#include "platform/desktop/shell.h"
 #include "settings_dialog/dialog_values.h"
 #include "settings_dialog/zoom.h"
 
@@ -32,10 +32,12 @@ QFont DialogFont(bool underline = false) {
 
 // The check box's values: 0 empty, 1 ticked, 2 greyed; a value it cannot show leaves it empty.
 Qt::CheckState CheckStateOf(int16_t value) {
-  return value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+  using namespace core::show_names;
+  return value == Shown ? Qt::Checked : value == Greyed ? Qt::PartiallyChecked : Qt::Unchecked;
 }
-int CheckValueOf(Qt::CheckState state) {
-  return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
+int16_t CheckValueOf(Qt::CheckState state) {
+  using namespace core::show_names;
+  return state == Qt::Checked ? Shown : state == Qt::PartiallyChecked ? Greyed : Hidden;
 }
 
 // Places a control at its pixel position, whatever scaling Qt applies.
@@ -189,8 +191,8 @@ void SettingsDialog::Load() {
   ShowMarks(musicMarks, s.MusicKind);
   ShowMarks(turnMarks, s.ViewRotation);
   showNamesBox->setCheckState(CheckStateOf(s.ShowNames));
-  repeatTrackBox->setEnabled(s.MusicKind == 1);
-  chooseFileButton->setEnabled(s.MusicKind == 2);
+  repeatTrackBox->setEnabled(s.MusicKind == core::music_kind::Cd);
+  chooseFileButton->setEnabled(s.MusicKind == core::music_kind::File);
   for (int i = 0; i <= 20; ++i) repeatTrackBox->addItem(QString::fromStdString(FormatRepeat(i)));
   repeatTrackBox->setEditText(QString::fromStdString(FormatRepeat(s.MusicRepeat)));
   musicFileLabel->setText(QString::fromStdString(s.MusicFile));
@@ -198,7 +200,7 @@ void SettingsDialog::Load() {
   if (s.ViewDistance >= distanceBar->minimum() && s.ViewDistance <= distanceBar->maximum()) distanceBar->setValue(s.ViewDistance);
   distanceValueLabel->setText(QString::number(s.ViewDistance));
   if (s.ViewSpeed >= speedBar->minimum() && s.ViewSpeed <= speedBar->maximum()) speedBar->setValue(s.ViewSpeed);
-  speedBar->setEnabled(s.ViewRotation != 2);
+  speedBar->setEnabled(s.ViewRotation != core::view_rotation::None);
   QCursor hand(QPixmap(assets::PicturePath("hand.png")), 12, 10);
   for (auto* group : {&musicMarks, &musicLabels, &turnMarks, &turnLabels})
     for (QLabel* l : *group) l->setCursor(hand);
@@ -213,15 +215,15 @@ void SettingsDialog::ChooseMusic(int i) {
   chooseFileButton->setEnabled(false);
   repeatTrackBox->setEnabled(false);
   ShowMarks(musicMarks, i);
-  if (i == 1) repeatTrackBox->setEnabled(true);
-  if (i == 2) chooseFileButton->setEnabled(true);
+  if (i == core::music_kind::Cd) repeatTrackBox->setEnabled(true);
+  if (i == core::music_kind::File) chooseFileButton->setEnabled(true);
   state_.settings.MusicKind = int16_t(i);
 }
 
 void SettingsDialog::ChooseTurning(int i) {
   ShowMarks(turnMarks, i);
   state_.settings.ViewRotation = int16_t(i);
-  speedBar->setEnabled(i != 2);
+  speedBar->setEnabled(i != core::view_rotation::None);
 }
 
 void SettingsDialog::ChooseMusicFile() {
@@ -237,7 +239,7 @@ void SettingsDialog::Confirm() {
   if (std::optional<int16_t> repeat = RepeatFromText(repeatTrackBox->currentText().toStdString())) s.MusicRepeat = *repeat;
   s.ViewDistance = int16_t(distanceBar->value());
   s.ViewSpeed = int16_t(speedBar->value());
-  s.ShowNames = int16_t(CheckValueOf(showNamesBox->checkState()));
+  s.ShowNames = CheckValueOf(showNamesBox->checkState());
   core::WriteAllSettings(s, state_.SettingsFile());
   accept();
 }
@@ -246,7 +248,7 @@ void SettingsDialog::Cancel() {
   reject();
 }
 
-void SettingsDialog::lbl_URL_MouseDown() {
+void SettingsDialog::OpenDocumentationPage() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::string page = platform::JoinProgramPath(state_.ProgramFolder(), kDocumentationPage);
   if (!platform::ShellExecuteOpen(page)) platform::DebugSkip("settings dialog", "the page could not be opened");
@@ -266,7 +268,7 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   if (watched == pageLink) {
-    lbl_URL_MouseDown();
+    OpenDocumentationPage();
     return true;
   }
   return QDialog::eventFilter(watched, e);

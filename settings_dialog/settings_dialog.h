@@ -36,7 +36,7 @@ class SettingsDialog : public QDialog {
   void Cancel();
   void ChooseMusic(int i);     // musicMarks / musicLabels pressed
   void ChooseTurning(int i);   // turnMarks / turnLabels pressed
-  void lbl_URL_MouseDown();
+  void OpenDocumentationPage();
 
   // Controls.
   ShadedPanel *outerPanel, *musicPanel, *viewPanel;

@@ -261,18 +261,17 @@ GlDevice::~GlDevice() {
   life_->device = nullptr;
 }
 
-HRESULT GlDevice::Create(QWidget* area, DeviceKind kind, std::unique_ptr<GlDevice>* out, std::string* why) {
+std::unique_ptr<GlDevice> GlDevice::Create(QWidget* area, DeviceKind kind, std::string* why) {
   std::unique_ptr<Surface> surface =
       kind == DeviceKind::Hardware ? CreateWindowSurface(area, why) : CreateSoftwareSurface(area, why);
-  if (!surface) return D3DERR_NOTAVAILABLE;
+  if (!surface) return nullptr;
   std::unique_ptr<GlDevice> device(new GlDevice(kind, std::move(surface)));
-  if (!device->renderer_->Initialise(why)) return D3DERR_NOTAVAILABLE;
+  if (!device->renderer_->Initialise(why)) return nullptr;
   device->UseSoftwareShortcuts();
   QSize size = device->surface_->PixelSize();
   device->renderer_->SetViewportSize(size.width(), size.height());
   if (platform::DebugEnabled()) platform::DebugSkip("device", device->Description());
-  *out = std::move(device);
-  return D3D_OK;
+  return device;
 }
 
 void GlDevice::UseSoftwareShortcuts() {

@@ -30,8 +30,9 @@ enum class DeviceKind { Hardware = 1, Reference = 2 };
 
 class GlDevice : public d3d::Direct3DDevice8 {
  public:
-  // Creates a device of the given kind with its presentation surface inside area.
-  static d3d::HRESULT Create(QWidget* area, DeviceKind kind, std::unique_ptr<GlDevice>* out, std::string* why);
+  // Creates a device of the given kind with its presentation surface inside area; nothing,
+  // with the reason in why, when this display cannot have one.
+  static std::unique_ptr<GlDevice> Create(QWidget* area, DeviceKind kind, std::string* why);
   ~GlDevice() override;
 
   // Called when the presentation surface needs repainting (the drawing area's paint).

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/render_types.h"
 #include "platform/render/render_math.h"
+#include "platform/render/render_types.h"
 
 namespace d3d {
 inline bool FAILED(HRESULT hr) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/render_device.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/render_device.h"
 
 namespace platform::gl {
 struct XMeshFile {

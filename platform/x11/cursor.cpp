@@ -36,4 +36,14 @@ int ShowCursor(bool show) {
 int CursorDisplayCount() {
   return TheCursor().Count();
 }
+
+void ShowCursorUntilVisible() {
+  while (ShowCursor(true) < 0) {
+  }
+}
+
+void HideCursorUntilHidden() {
+  while (ShowCursor(false) >= 0) {
+  }
+}
 }  // namespace platform

@@ -8,4 +8,7 @@
 namespace platform {
 int ShowCursor(bool show);
 int CursorDisplayCount();
+// Raises or lowers the count until the pointer shows (count 0 or more) or is hidden.
+void ShowCursorUntilVisible();
+void HideCursorUntilHidden();
 }  // namespace platform

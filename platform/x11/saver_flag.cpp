@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/x11/cursor.h"
+
 namespace platform {
 namespace {
 struct SaverFlag {
@@ -30,6 +32,16 @@ bool SystemParametersInfoA(uint32_t action, int32_t flag, void* scratch, uint32_
 
 bool SaverRunning() {
   return TheFlag().running;
+}
+
+void SetSaverRunning(bool running) {
+  int32_t scratch = 0;
+  SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? -1 : 0, &scratch, 0);
+}
+
+void GiveDesktopBack() {
+  ShowCursorUntilVisible();
+  SetSaverRunning(false);
 }
 
 void SetSaverRunningListener(std::function<void(bool)> listener) {

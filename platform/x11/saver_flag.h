@@ -14,6 +14,11 @@ constexpr uint32_t SPI_SETSCREENSAVERRUNNING = 97;
 // Returns true when the action is known.
 bool SystemParametersInfoA(uint32_t action, int32_t flag, void* scratch, uint32_t winIni);
 bool SaverRunning();
+// Sets or clears the flag (action 97 with TRUE as all bits set).
+void SetSaverRunning(bool running);
+// What every end of a run does to leave the desktop as it was: the pointer shown again
+// and the flag cleared.
+void GiveDesktopBack();
 // Called with the new value whenever the flag changes.
 void SetSaverRunningListener(std::function<void(bool)> listener);
 }  // namespace platform

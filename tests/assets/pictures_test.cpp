@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "assets/embedded_pictures.h"
-#include "platform/render/x_mesh_file.h"
 #include "platform/desktop/picture_storage.h"
+#include "platform/render/x_mesh_file.h"
 #include "scene/texture_files.h"
 #include "tests/support/temp_dir.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "camera/camera.h"
-#include "tests/support/near.h"
 #include "platform/render/render_math.h"
+#include "tests/support/near.h"
 
 using namespace d3d;
 using camera::Camera;

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "camera/camera.h"
-#include "tests/support/near.h"
 #include "platform/render/render_math.h"
 #include "scene/scene_math.h"
+#include "tests/support/near.h"
 
 using namespace d3d;
 using testsupport::ExpectNear;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "display/session_input.h"
 #include "core/process_state.h"
+#include "display/session_input.h"
 
 using namespace display;
 
@@ -67,7 +67,7 @@ struct ExitRecorder {
     s.cdMonitorEnabled = [this] { return cdTimer; };
     s.disableCdMonitor = [this] {
       cdTimer = false;
-      calls.push_back("timer2 off");
+      calls.push_back("cd monitor off");
     };
     s.closeCd = [this] { calls.push_back("close cd"); };
     s.stopWav = [this] { calls.push_back("stop wav"); };
@@ -95,7 +95,7 @@ TEST(EndSession, StepsInOrder) {
       {"/s", 0, 2, "/m/a.WAV", false, true, {"cursor 0", "stop wav", "saver off", "unload", "end"}},
       {"/s", 1, 2, "/m/a.mp3", false, true, {"cursor 0", "password", "close mp3", "saver off", "unload", "end"}},
       {"/s", 1, 1, "", true, false, {"cursor 0", "password", "cursor -1"}},
-      {"/s", 1, 1, "", true, true, {"cursor 0", "password", "timer2 off", "close cd", "saver off", "unload", "end"}},
+      {"/s", 1, 1, "", true, true, {"cursor 0", "password", "cd monitor off", "close cd", "saver off", "unload", "end"}},
       {"/s", 0, 2, "/m/a.ogg", false, true, {"cursor 0", "saver off", "unload", "end"}},
       {"/s", 0, 1, "/m/a.wav", false, true, {"cursor 0", "saver off", "unload", "end"}},
   };

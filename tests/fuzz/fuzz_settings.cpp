@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/settings.h"
 #include "core/process_state.h"
+#include "core/settings.h"
 
 static std::string Folder() {
   static std::string folder = [] {

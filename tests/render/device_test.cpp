@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "platform/render/gl_device.h"
-#include "tests/support/temp_dir.h"
 #include "platform/render/render_math.h"
 #include "scene/scene_math.h"
+#include "tests/support/temp_dir.h"
 
 using namespace d3d;
 using platform::gl::DeviceKind;
@@ -41,7 +41,8 @@ class DeviceTest : public ::testing::TestWithParam<DeviceKind> {
     area_.show();
     QApplication::processEvents();
     std::string why;
-    ASSERT_FALSE(FAILED(GlDevice::Create(&area_, GetParam(), &device_, &why))) << why;
+    device_ = GlDevice::Create(&area_, GetParam(), &why);
+    ASSERT_TRUE(device_) << why;
     device_->CaptureFrames(true);
     d3dx_ = platform::gl::CreateD3DX();
     testsupport::WriteFile(dir_ / "square.x", kSquare);

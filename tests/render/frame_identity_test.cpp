@@ -38,7 +38,7 @@ struct RealScene {
       std::filesystem::copy_file(std::string(TESSARIN_SOURCE_DIR "/assets/meshes/") + mesh, folder / mesh);
     scene::WriteTextureFiles(folder.path());
     std::string why;
-    platform::gl::GlDevice::Create(&area, kind, &device, &why);
+    device = platform::gl::GlDevice::Create(&area, kind, &why);
     device->CaptureFrames(true);
     d3dx = platform::gl::CreateD3DX();
     fields.Device = device.get();

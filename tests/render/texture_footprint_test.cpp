@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/render/texture_footprint.h"
 #include "platform/render/render_math.h"
+#include "platform/render/texture_footprint.h"
 
 using platform::gl::SamplesOnlyBaseLevel;
 using platform::gl::Vertex;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "tests/support/scene_fixture.h"
 #include "platform/render/render_math.h"
+#include "tests/support/scene_fixture.h"
 
 using namespace d3d;
 using testsupport::SceneFixture;

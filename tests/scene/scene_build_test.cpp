@@ -72,15 +72,12 @@ TEST(BuildScene, AMissingPictureStopsTheBuildAtThatBody) {
 }
 
 TEST(LoadMeshes, RecordsAndFailures) {
-  {  // three materials: three subsets, lists of four entries; textures relative to the folder
+  {  // three materials: three subsets; textures relative to the folder
     SceneFixture f;
     f.d3dx.meshFiles["Vantorel1.x"].textureNames = {"", "sub\\a.bmp", ""};
     EXPECT_TRUE(scene::LoadMeshes(f.fields, "/prog"));
     const scene::MeshRecord& m = f.fields.Meshes[0];
     EXPECT_EQ(m.MaterialCount, 3);
-    EXPECT_EQ(m.MeshMaterials.size(), 4u);
-    EXPECT_EQ(m.MeshTextures.size(), 4u);
-    EXPECT_EQ(m.MeshMaterials[2].Ambient, m.MeshMaterials[2].Diffuse);
     EXPECT_EQ(f.log.Count("CreateTextureFromFileEx a.bmp"), 1u);
     EXPECT_EQ(f.log.Count("CloneMeshFVF"), 0u);
   }

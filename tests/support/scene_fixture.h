@@ -1,8 +1,8 @@
 // A whole scene built against the recording device, with the camera set up.
 #pragma once
 #include "scene/scene_build.h"
-#include "tests/support/recording_device.h"
 #include "scene/scene_frame.h"
+#include "tests/support/recording_device.h"
 
 namespace testsupport {
 struct SceneFixture {
