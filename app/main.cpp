@@ -10,6 +10,7 @@
 #include "music/music_player.h"
 #include "platform/media/gst_media_control.h"
 #include "platform/system/files.h"
+#include "platform/x11/cursor.h"
 #include "platform/x11/x11_windows.h"
 #include "preview/preview_window.h"
 #include "scene/catalogue.h"
@@ -44,6 +45,7 @@ class Application {
     static char* qtArgv[] = {const_cast<char*>(argv0_), nullptr};
     if (!platform::DisplayAvailable()) return false;
     app_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+    platform::ApplyCursorDisplayCount();
     return true;
   }
 

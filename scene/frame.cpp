@@ -146,6 +146,11 @@ void SceneFrame::DrawRing(const Body& body) {
 }
 
 void SceneFrame::AdvanceTime(float& t) {
+  // The first frame measures from now, so it gets the step 0 whatever the counter reads.
+  if (!lastTickTaken_) {
+    lastTick_ = int32_t(tickCount_());
+    lastTickTaken_ = true;
+  }
   // Wrapping 32-bit difference: crossing the counter's sign boundary still gives the true step.
   auto elapsed = [this] { return float(int32_t(uint32_t(tickCount_()) - uint32_t(lastTick_))) / 1000.0f; };
   if (timeRunning_) {

@@ -77,6 +77,7 @@ class SceneFrame {
   std::function<uint32_t()> tickCount_;
   bool timeRunning_ = false;
   int32_t lastTick_ = 0;
+  bool lastTickTaken_ = false;
   ViewpointState viewpoint_;
 };
 }  // namespace scene

@@ -8,19 +8,26 @@ namespace {
 class CursorDisplay {
  public:
   int Change(int delta) {
-    bool wasHidden = count_ < 0;
     count_ += delta;
-    bool hidden = count_ < 0;
-    if (hidden != wasHidden && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-      if (hidden) QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
-      else QGuiApplication::restoreOverrideCursor();
-    }
+    Apply();
     return count_;
   }
   int Count() const { return count_; }
 
+  // The count may change before the application exists (a saver run hides the pointer
+  // first thing): the blank pointer is then put up once there is an application.
+  void Apply() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    const bool hidden = count_ < 0;
+    if (hidden == blankShown_) return;
+    if (hidden) QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    else QGuiApplication::restoreOverrideCursor();
+    blankShown_ = hidden;
+  }
+
  private:
   int count_ = 0;
+  bool blankShown_ = false;
 };
 
 CursorDisplay& TheCursor() {
@@ -35,6 +42,10 @@ int ShowCursor(bool show) {
 
 int CursorDisplayCount() {
   return TheCursor().Count();
+}
+
+void ApplyCursorDisplayCount() {
+  TheCursor().Apply();
 }
 
 void ShowCursorUntilVisible() {

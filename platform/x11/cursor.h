@@ -8,6 +8,8 @@
 namespace platform {
 int ShowCursor(bool show);
 int CursorDisplayCount();
+// Shows the blank pointer when the count went below 0 before the application existed.
+void ApplyCursorDisplayCount();
 // Raises or lowers the count until the pointer shows (count 0 or more) or is hidden.
 void ShowCursorUntilVisible();
 void HideCursorUntilHidden();

@@ -50,6 +50,18 @@ TEST(Session, OnlyADiagonalMoveEndsASaverRun) {
   EXPECT_TRUE(s.program.WaitForExit());
 }
 
+TEST(Session, TheSaverHidesThePointerFromItsFirstFrame) {
+  for (const char* mode : {"/s", ""}) {
+    Session s;
+    s.Start(mode[0] ? std::vector<std::string>{mode} : std::vector<std::string>{});
+    const bool saver = mode[0] != 0;
+    // A saver run hides it at once; a test run keeps it.
+    EXPECT_EQ(Shell(kBin + "/x_helper pointer-visible"), saver ? 1 : 0) << mode;
+    Shell("xdotool key --clearmodifiers space");
+    EXPECT_TRUE(s.program.WaitForExit()) << mode;
+  }
+}
+
 TEST(Session, TestModeIgnoresMovement) {
   Session s;
   s.Start({});

@@ -179,6 +179,22 @@ TEST(AdvanceTime, StepsFollowTheTickCounter) {
   }
 }
 
+TEST(AdvanceTime, FirstFrameHasStepZeroWhateverTheCounterReads) {
+  // Below and past the counter's sign boundary (about 24.9 days of uptime) and near its wrap.
+  for (uint32_t start : {0u, 5000u, 0x7FFFFFF0u, 0x80000010u, 0xC0000000u, 0xFFFFFFF0u}) {
+    SceneFixture f;
+    f.tick = start;
+    float t = 0;
+    f.frame.AdvanceTime(t);
+    EXPECT_FLOAT_EQ(t, 0) << start;
+    EXPECT_TRUE(f.frame.TimeRunning()) << start;
+    f.tick = start + 0x20;  // the next frame gets the true step, also across the boundary
+    t = 0;
+    f.frame.AdvanceTime(t);
+    EXPECT_FLOAT_EQ(t, 0.032f) << start;
+  }
+}
+
 TEST(UpdateBody, OrbitsAndSpins) {
   SceneFixture f;
   f.Build();

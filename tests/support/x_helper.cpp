@@ -4,7 +4,10 @@
 //   x_helper grab                               exits 0 when it could grab the keyboard, 1 when not
 //   x_helper children <window id>              prints the ids of the window's children
 //   x_helper viewable <window id>              exits 0 when the window is mapped and viewable
+//   x_helper pointer-visible                   exits 0 when the pointer's image has a visible
+//                                               pixel, 1 when it is wholly transparent
 #include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -48,6 +51,14 @@ int main(int argc, char** argv) {
     if (!XQueryTree(d, Window(std::strtoul(argv[2], nullptr, 0)), &root, &parent, &children, &n)) return 1;
     for (unsigned i = 0; i < n; ++i) std::printf("%lu\n", children[i]);
     return 0;
+  }
+  if (mode == "pointer-visible") {
+    XFixesCursorImage* image = XFixesGetCursorImage(d);
+    if (!image) return 2;
+    bool visible = false;
+    for (int i = 0; i < image->width * image->height; ++i) visible |= (image->pixels[i] >> 24) != 0;
+    XFree(image);
+    return visible ? 0 : 1;
   }
   if (mode == "viewable" && argc == 3) {
     XWindowAttributes a;
