@@ -63,7 +63,10 @@ class Application {
     preview_ = preview::StartPreview(host);
   }
   void ShowSettingsDialog() {
-    if (!EnsureApplication()) return;
+    if (!EnsureApplication()) {
+      std::fprintf(stderr, "tessarin: no X display to show the settings dialog on\n");
+      std::exit(1);
+    }
     settings_dialog::ShowSettingsDialog(state_);
   }
 

@@ -47,6 +47,11 @@ void Place(QWidget* w, int x, int y, int width, int height) {
 }
 }  // namespace
 
+void TwoStateCheckBox::nextCheckState() {
+  // A click ticks an empty or greyed box and clears a ticked one: greyed is never chosen.
+  setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
 void ShadedPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const double height = this->height() * devicePixelRatioF();
@@ -139,9 +144,8 @@ void SettingsDialog::BuildControls() {
   earthDistanceHint = MakeLabel(viewPanel, "(-160 : 地球位置)", {64, 76, 101, 13});
   earthDistanceHint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   namesCaption = MakeLabel(viewPanel, "惑星名の表示", {16, 96, 78, 13});
-  showNamesBox = new QCheckBox(viewPanel);
+  showNamesBox = new TwoStateCheckBox(viewPanel);
   Place(showNamesBox, 100, 96, 13, 13);
-  showNamesBox->setTristate(true);
   movementCaption = MakeLabel(viewPanel, "視点の移動", {244, 40, 65, 13});
   const QString turnNames[3] = {"左回り", "右回り", "なし"};
   const int turnWidths[3] = {36, 36, 22};
@@ -194,7 +198,10 @@ void SettingsDialog::Load() {
   repeatTrackBox->setEnabled(s.MusicKind == core::music_kind::Cd);
   chooseFileButton->setEnabled(s.MusicKind == core::music_kind::File);
   for (int i = 0; i <= 20; ++i) repeatTrackBox->addItem(QString::fromStdString(FormatRepeat(i)));
-  repeatTrackBox->setEditText(QString::fromStdString(FormatRepeat(s.MusicRepeat)));
+  // The arrows step from the shown track: the list's current item is the loaded one.
+  const QString repeat = QString::fromStdString(FormatRepeat(s.MusicRepeat));
+  if (int index = repeatTrackBox->findText(repeat); index >= 0) repeatTrackBox->setCurrentIndex(index);
+  repeatTrackBox->setEditText(repeat);
   musicFileLabel->setText(QString::fromStdString(s.MusicFile));
   // A stored value the bar cannot hold is not applied: the bar keeps its start position.
   if (s.ViewDistance >= distanceBar->minimum() && s.ViewDistance <= distanceBar->maximum()) distanceBar->setValue(s.ViewDistance);

@@ -23,6 +23,15 @@ class ShadedPanel : public QWidget {
   void paintEvent(QPaintEvent*) override;
 };
 
+// A check box that can show a stored greyed state but that a click only ticks or clears.
+class TwoStateCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void nextCheckState() override;
+};
+
 class SettingsDialog : public QDialog {
  public:
   static constexpr const char* kCaption = core::kDialogCaption;

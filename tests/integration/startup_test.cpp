@@ -2,6 +2,8 @@
 // and the preview inside the host's window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/integration/real_program.h"
 
 using namespace integration;
@@ -57,6 +59,19 @@ TEST(Modes, OtherLettersEndAtOnce) {
     EXPECT_EQ(p.exitCode(), 0);
   }
   EXPECT_EQ(FindWindowByCaption("Vantorel_Main"), 0u);
+}
+
+TEST(Modes, NoDisplayIsSaidAndFails) {
+  ProgramFolder folder;
+  testsupport::TempDir dir;
+  for (const char* mode : {"/c", "/s", ""}) {
+    std::string err = dir / "stderr";
+    int code = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + folder / "tessarin" + " " + mode + " 2>" + err);
+    EXPECT_NE(code, 0) << mode;
+    std::string said = Output("cat " + err);
+    EXPECT_NE(said.find("no X display"), std::string::npos) << mode << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 0) << mode << ": one line";
+  }
 }
 
 TEST(Preview, LivesInsideTheHostAndGoesWithIt) {

@@ -87,6 +87,41 @@ TEST(SettingsDialog, LoadsTheSettingsIntoItsControls) {
   EXPECT_EQ(ticked.dialog->showNamesBox->checkState(), Qt::Checked);
 }
 
+TEST(SettingsDialog, TheNamesBoxTogglesBetweenEmptyAndTicked) {
+  struct Case {
+    int16_t stored;
+    std::vector<int16_t> afterEachClick;
+  } cases[] = {{0, {1, 0, 1}}, {1, {0, 1}}, {2, {1, 0, 1}}};
+  for (const Case& c : cases) {
+    core::Settings s = Typical();
+    s.ShowNames = c.stored;
+    for (size_t clicks = 1; clicks <= c.afterEachClick.size(); ++clicks) {
+      DialogFixture f;
+      f.Open(s);
+      for (size_t i = 0; i < clicks; ++i) QTest::mouseClick(f.dialog->showNamesBox, Qt::LeftButton);
+      f.dialog->Confirm();
+      core::Settings read;
+      core::LoadSettings(read, f.IniFile());
+      EXPECT_EQ(read.ShowNames, c.afterEachClick[clicks - 1]) << c.stored << " after " << clicks;
+    }
+  }
+}
+
+TEST(SettingsDialog, RepeatArrowsStepFromTheShownTrack) {
+  struct Case {
+    int16_t stored;
+    Qt::Key key;
+    const char* shown;
+  } cases[] = {{5, Qt::Key_Down, "6"}, {5, Qt::Key_Up, "4"}, {0, Qt::Key_Down, "1"}, {20, Qt::Key_Up, "19"}};
+  for (const Case& c : cases) {
+    DialogFixture f;
+    f.Open(core::Settings{1, c.stored, "", 0, 0, 10, 1});
+    f.dialog->repeatTrackBox->setFocus();
+    QTest::keyClick(f.dialog->repeatTrackBox, c.key);
+    EXPECT_EQ(f.dialog->repeatTrackBox->currentText(), c.shown) << c.stored;
+  }
+}
+
 TEST(SettingsDialog, HandEditedValuesNoControlCanHold) {
   DialogFixture f;
   f.Open(core::Settings{3, 0, "", 500, 7, 0, 2});
