@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,7 +19,9 @@
 namespace settings_dialog {
 namespace {
 const char* const kDialogFont = "ＭＳ Ｐゴシック";
-constexpr int kFontPixels = 13;  // 9.75 points at 96 pixels per inch
+// 9 points at 96 pixels per inch. With IPAPGothic standing in for the named face, every
+// caption fits the width its label has, and the link's underline falls inside its 13 rows.
+constexpr int kFontPixels = 12;
 constexpr int kDistanceStart = 0, kSpeedStart = 10;
 
 QFont DialogFont(bool underline = false) {
@@ -38,6 +41,16 @@ Qt::CheckState CheckStateOf(int16_t value) {
 int16_t CheckValueOf(Qt::CheckState state) {
   using namespace core::show_names;
   return state == Qt::Checked ? Shown : state == Qt::PartiallyChecked ? Greyed : Hidden;
+}
+
+// A path as the two-line file box shows it: whole when it fits one line; otherwise the
+// folder on the first line and the file name on the second, each shortened in the middle
+// when it is still too wide, so the name is always seen.
+QString TwoLinePath(const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(path) <= width) return path;
+  const qsizetype slash = path.lastIndexOf('/');
+  const QString folder = path.left(slash + 1), name = path.mid(slash + 1);
+  return metrics.elidedText(folder, Qt::ElideMiddle, width) + "\n" + metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 
 // Places a control at its pixel position, whatever scaling Qt applies.
@@ -128,7 +141,6 @@ void SettingsDialog::BuildControls() {
   musicFileLabel = MakeLabel(musicPanel, "", {36, 80, 353, 33});
   musicFileLabel->setFrameStyle(QFrame::Box | QFrame::Plain);
   musicFileLabel->setLineWidth(1);
-  musicFileLabel->setWordWrap(true);
   musicFileLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   // Viewpoint panel.
@@ -202,7 +214,7 @@ void SettingsDialog::Load() {
   const QString repeat = QString::fromStdString(FormatRepeat(s.MusicRepeat));
   if (int index = repeatTrackBox->findText(repeat); index >= 0) repeatTrackBox->setCurrentIndex(index);
   repeatTrackBox->setEditText(repeat);
-  musicFileLabel->setText(QString::fromStdString(s.MusicFile));
+  ShowMusicFile(s.MusicFile);
   // A stored value the bar cannot hold is not applied: the bar keeps its start position.
   if (s.ViewDistance >= distanceBar->minimum() && s.ViewDistance <= distanceBar->maximum()) distanceBar->setValue(s.ViewDistance);
   distanceValueLabel->setText(QString::number(s.ViewDistance));
@@ -216,6 +228,13 @@ void SettingsDialog::Load() {
   settings_dialog::RecordZoomOrigin(state_.session);
   winId();
   settings_dialog::ZoomOpen(state_.session, uint32_t(winId()));
+}
+
+void SettingsDialog::ShowMusicFile(const std::string& path) {
+  const QFontMetrics metrics = musicFileLabel->fontMetrics();
+  const int width = musicFileLabel->contentsRect().width() - 2;
+  musicFileLabel->setToolTip(QString::fromStdString(path));
+  musicFileLabel->setText(TwoLinePath(QString::fromStdString(path), metrics, width));
 }
 
 void SettingsDialog::ChooseMusic(int i) {
@@ -237,7 +256,7 @@ void SettingsDialog::ChooseMusicFile() {
   std::string chosen = platform::GetOpenFileNameA(this, "ﾌｧｲﾙを開く", "BGMﾌｧｲﾙ (MP3 WAV)", "*.MP3 *.WAV");
   if (chosen.empty()) return;  // cancelled: nothing changes
   state_.settings.MusicFile = chosen;
-  musicFileLabel->setText(QString::fromStdString(chosen));
+  ShowMusicFile(chosen);
 }
 
 void SettingsDialog::Confirm() {

@@ -67,6 +67,7 @@ class SettingsDialog : public QDialog {
  private:
   void BuildControls();
   void ShowMarks(std::array<QLabel*, 3>& marks, int selected);
+  void ShowMusicFile(const std::string& path);
   QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry);
   void CentreOnScreen();
 

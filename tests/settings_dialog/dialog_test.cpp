@@ -87,6 +87,58 @@ TEST(SettingsDialog, LoadsTheSettingsIntoItsControls) {
   EXPECT_EQ(ticked.dialog->showNamesBox->checkState(), Qt::Checked);
 }
 
+TEST(SettingsDialog, EveryCaptionFitsItsLabel) {
+  DialogFixture f;
+  f.Open(Typical());
+  int measured = 0;
+  for (QLabel* label : f.dialog->findChildren<QLabel*>()) {
+    if (label->text().isEmpty() || label->wordWrap()) continue;
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().height(), label->height()) << label->text().toStdString();
+    ++measured;
+  }
+  EXPECT_EQ(measured, 18);  // every caption of the layout, the link and the distance shown
+}
+
+TEST(SettingsDialog, TheLinkIsUnderlinedInsideItsLabel) {
+  DialogFixture f;
+  f.Open(Typical());
+  QLabel* link = f.dialog->pageLink;
+  QImage shot = link->grab().toImage();
+  const int textWidth = link->fontMetrics().horizontalAdvance(link->text());
+  bool underlined = false;
+  for (int y = shot.height() / 2; y < shot.height(); ++y) {
+    int white = 0;
+    for (int x = 0; x < textWidth; ++x) white += QColor(shot.pixel(x, y)).lightness() > 200;
+    underlined |= white >= textWidth * 9 / 10;
+  }
+  EXPECT_TRUE(underlined);
+}
+
+TEST(SettingsDialog, ALongMusicPathKeepsItsFileNameInSight) {
+  const std::string folder = "/home/someone/Music/Collections/Soundtracks of the long winter evenings/Disc 2/";
+  struct Case {
+    std::string path;
+    QString lastLine;
+  } cases[] = {{"/music/a.mp3", "/music/a.mp3"},
+               {folder + "Night flight over the sea.mp3", "Night flight over the sea.mp3"},
+               {folder + std::string(80, 'x') + ".wav", ""}};
+  for (const Case& c : cases) {
+    DialogFixture f;
+    core::Settings s = Typical();
+    s.MusicFile = c.path;
+    f.Open(s);
+    QLabel* box = f.dialog->musicFileLabel;
+    const QStringList lines = box->text().split('\n');
+    ASSERT_LE(lines.size(), 2) << c.path;
+    for (const QString& line : lines)
+      EXPECT_LE(box->fontMetrics().horizontalAdvance(line), box->contentsRect().width()) << line.toStdString();
+    if (!c.lastLine.isEmpty()) EXPECT_EQ(lines.back(), c.lastLine) << c.path;
+    EXPECT_TRUE(lines.back().endsWith(".mp3") || lines.back().endsWith(".wav")) << c.path;
+    EXPECT_EQ(box->toolTip().toStdString(), c.path);
+  }
+}
+
 TEST(SettingsDialog, TheNamesBoxTogglesBetweenEmptyAndTicked) {
   struct Case {
     int16_t stored;
