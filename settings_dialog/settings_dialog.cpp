@@ -80,6 +80,7 @@ void ShadedPanel::paintEvent(QPaintEvent*) {
 
 SettingsDialog::SettingsDialog(core::ProcessState& state) : QDialog(nullptr), state_(state) {
   setWindowTitle(kCaption);
+  platform::UseQtTextsInJapanese();
   setWindowIcon(QIcon(assets::PicturePath("icon.png")));
   markOn_ = QPixmap(assets::PicturePath("mark_on.png"));
   markOff_ = QPixmap(assets::PicturePath("mark_off.png"));

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QAbstractButton>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/system/codepage.h"
 #include "platform/x11/zoom_animation.h"
@@ -137,6 +139,27 @@ TEST(SettingsDialog, ALongMusicPathKeepsItsFileNameInSight) {
     EXPECT_TRUE(lines.back().endsWith(".mp3") || lines.back().endsWith(".wav")) << c.path;
     EXPECT_EQ(box->toolTip().toStdString(), c.path);
   }
+}
+
+TEST(SettingsDialog, TheFileChooserSpeaksJapaneseAndShowsTheFilterAsGiven) {
+  DialogFixture f;
+  f.Open(core::Settings{2, 0, "", 0, 0, 10, 1});
+  QStringList texts, filters;
+  QTimer::singleShot(300, [&] {
+    QWidget* chooser = QApplication::activeModalWidget();
+    if (!chooser) return;
+    for (QLabel* l : chooser->findChildren<QLabel*>()) texts << l->text();
+    for (QAbstractButton* b : chooser->findChildren<QAbstractButton*>()) texts << b->text();
+    if (auto* box = chooser->findChild<QComboBox*>("fileTypeCombo"))
+      for (int i = 0; i < box->count(); ++i) filters << box->itemText(i);
+    static_cast<QDialog*>(chooser)->reject();
+  });
+  f.dialog->ChooseMusicFile();
+  ASSERT_FALSE(texts.isEmpty());
+  for (const char* english : {"Look in:", "File &name:", "Cancel", "&Open", "Files of type:"})
+    EXPECT_FALSE(texts.contains(english)) << english;
+  EXPECT_TRUE(texts.contains("キャンセル")) << texts.join('|').toStdString();
+  EXPECT_EQ(filters, QStringList{"BGMﾌｧｲﾙ (MP3 WAV)"});
 }
 
 TEST(SettingsDialog, TheNamesBoxTogglesBetweenEmptyAndTicked) {
