@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/key_codes.h"
 #include "platform/desktop/password_check.h"
 #include "platform/desktop/termination.h"
 #include "platform/system/debug_log.h"
@@ -29,13 +30,8 @@ constexpr int kRenderIntervalMs = 10;
 constexpr int kCdMonitorIntervalMs = 200;
 constexpr int kMp3CheckIntervalMs = 1000;
 
-// The window system's key codes for the keys the display tells apart.
 int KeyCodeOf(const QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Left: return kVkLeft;
-    case Qt::Key_Right: return kVkRight;
-    default: return e->key() == 0 ? -1 : int(e->key() & 0xFFFF);
-  }
+  return WindowsKeyCodeOf(e->key());
 }
 
 std::vector<platform::gl::DeviceKind> DeviceKindsToTry() {
