@@ -1,14 +1,18 @@
 #include "platform/media/gst_media_control.h"
 
 #include <cdio/cdio.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <vector>
 
+#include "platform/media/disc_reader.h"
 #include "platform/system/debug_log.h"
 
 namespace platform::media {
@@ -58,6 +62,19 @@ bool DrainBusForEnd(GstElement* pipeline) {
   return ended;
 }
 
+// Everything a pipeline posts but its end and its errors is dropped as it is posted: a
+// looping sound that nobody asks about would otherwise pile up messages for hours.
+void KeepOnlyEndMessages(GstElement* pipeline) {
+  GstBus* bus = gst_element_get_bus(pipeline);
+  gst_bus_set_sync_handler(
+      bus,
+      [](GstBus*, GstMessage* m, gpointer) {
+        return (GST_MESSAGE_TYPE(m) & (GST_MESSAGE_EOS | GST_MESSAGE_ERROR)) ? GST_BUS_PASS : GST_BUS_DROP;
+      },
+      nullptr, nullptr);
+  gst_object_unref(bus);
+}
+
 bool WaitForState(GstElement* pipeline, GstState target) {
   GstStateChangeReturn r = gst_element_set_state(pipeline, target);
   if (r == GST_STATE_CHANGE_FAILURE) return false;
@@ -88,6 +105,7 @@ class FilePlayer {
     g_object_set(playbin_, "uri", uri_.c_str(), "audio-sink", sink, nullptr);
     g_object_set(playbin_, "flags", 0x2 /* audio only */, nullptr);
     if (loop_) g_signal_connect(playbin_, "about-to-finish", G_CALLBACK(&FilePlayer::Again), this);
+    KeepOnlyEndMessages(playbin_);
     if (!WaitForState(playbin_, GST_STATE_PAUSED) || DrainBusForEnd(playbin_)) {
       Close();
       return false;
@@ -151,7 +169,8 @@ class FilePlayer {
   bool ended_ = false;
 };
 
-// The audio CD: its table of contents from libcdio, played track after track.
+// The audio CD: the disc's sectors fed to GStreamer as one stream, so that one track follows
+// the next without a gap and without anyone asking; data tracks are passed over.
 class CdPlayer {
  public:
   ~CdPlayer() { Close(); }
@@ -160,53 +179,56 @@ class CdPlayer {
     EnsureGstreamer();
     const char* chosen = std::getenv("TESSARIN_CDROM");
     char* defaultDevice = chosen ? nullptr : cdio_get_default_device(nullptr);
-    device_ = chosen ? chosen : (defaultDevice ? defaultDevice : "");
+    std::string device = chosen ? chosen : (defaultDevice ? defaultDevice : "");
     if (defaultDevice) free(defaultDevice);
-    return !device_.empty();
+    if (device.empty()) return false;
+    disc_ = OpenDiscReader(device);
+    return true;
   }
 
   // Reads the table of contents afresh (a disc may have been changed); false without a disc.
   bool ReadToc() {
-    tracks_.clear();
-    CdIo_t* cdio = cdio_open(device_.c_str(), DRIVER_UNKNOWN);
-    if (cdio == nullptr) return false;
-    track_t first = cdio_get_first_track_num(cdio);
-    track_t count = cdio_get_num_tracks(cdio);
-    if (first != CDIO_INVALID_TRACK && count != CDIO_INVALID_TRACK && count > 0) {
-      for (track_t t = first; t < first + count; ++t) {
-        lsn_t start = cdio_get_track_lsn(cdio, t);
-        lsn_t end = cdio_get_track_last_lsn(cdio, t);
-        bool audio = cdio_get_track_format(cdio, t) == TRACK_FORMAT_AUDIO;
-        tracks_.push_back({int(t), int(start), int(end), audio});
-      }
-    }
-    cdio_destroy(cdio);
+    std::lock_guard<std::mutex> lock(mutex_);
+    tracks_ = disc_->ReadToc();
     return !tracks_.empty();
   }
 
   int TrackCount() const { return int(tracks_.size()); }
-  bool HasTrack(int track) const { return track >= FirstTrack() && track < FirstTrack() + TrackCount(); }
+  bool HasTrack(int track) const { return Find(track) != nullptr; }
   int FirstTrack() const { return tracks_.empty() ? 1 : tracks_.front().number; }
+  std::string TrackStart(int track) const { return FormatTmsf(track, 0); }
 
   int CurrentTrack() {
     Follow();
-    return current_;
+    if (!pipeline_ || ended_) return current_;
+    gint64 position = 0;
+    if (!gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) || position < 0) return current_;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return TrackAfter(playStart_, int(position * kCdSectorsPerSecond / GST_SECOND));
   }
 
   std::string Mode() {
     Follow();
-    if (!pipeline_ || ended_) return "stopped";
-    return playing_ ? "playing" : "paused";
+    if (!pipeline_ || ended_ || !playing_) return "stopped";
+    return "playing";
   }
 
+  // Plays from a position in a track; from a data track, the next audio track plays, and
+  // with none after it the disc counts as ended.
   bool Play(int track, int frames) {
-    if (!HasTrack(track)) return false;
-    // Bound-check against the table of contents: reading past the lead-out would still succeed.
-    const Track& t = tracks_[size_t(track - FirstTrack())];
-    if (frames < 0 || frames > t.last - t.start) return false;
+    const DiscTrack* t = Find(track);
+    if (!t) return false;
+    // Bound-check against the table of contents: a position past the track is refused.
+    if (frames < 0 || frames > t->last - t->start) return false;
     current_ = track;
     ended_ = false;
-    return StartTrack(track, frames);
+    std::optional<int> from = NextAudioSector(t->start + frames);
+    if (!from) {
+      ended_ = true;
+      playing_ = false;
+      return true;
+    }
+    return StartAt(*from);
   }
 
   bool Resume() {
@@ -216,7 +238,10 @@ class CdPlayer {
   }
 
   void Stop() {
-    if (pipeline_) gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    if (pipeline_) {
+      current_ = CurrentTrack();
+      gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    }
     playing_ = false;
   }
 
@@ -225,62 +250,139 @@ class CdPlayer {
       gst_element_set_state(pipeline_, GST_STATE_NULL);
       gst_object_unref(pipeline_);
       pipeline_ = nullptr;
+      source_ = nullptr;
     }
     playing_ = false;
   }
 
  private:
-  struct Track {
-    int number, start, last;
-    bool audio;
-  };
+  static constexpr int kSectorsPerBuffer = 15;  // 200 ms of sound
 
-  bool StartTrack(int track, int frames) {
-    if (!pipeline_) {
-      pipeline_ = gst_pipeline_new(nullptr);
-      source_ = gst_element_factory_make("cdiocddasrc", nullptr);
-      GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
-      GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-      GstElement* sink = MakeAudioSink();
-      if (!source_ || !convert || !resample || !sink) {
-        for (GstElement* e : {source_, convert, resample, sink})
-          if (e) gst_object_unref(e);
-        gst_object_unref(pipeline_);
-        pipeline_ = source_ = nullptr;
-        return false;
-      }
-      g_object_set(source_, "device", device_.c_str(), nullptr);
-      gst_bin_add_many(GST_BIN(pipeline_), source_, convert, resample, sink, nullptr);
-      gst_element_link_many(source_, convert, resample, sink, nullptr);
+  const DiscTrack* Find(int track) const {
+    for (const DiscTrack& t : tracks_)
+      if (t.number == track) return &t;
+    return nullptr;
+  }
+  const DiscTrack* TrackHolding(int lsn) const {
+    for (const DiscTrack& t : tracks_)
+      if (lsn >= t.start && lsn <= t.last) return &t;
+    return nullptr;
+  }
+
+  // The first audio sector at or after lsn, passing over data tracks; nothing past the disc.
+  std::optional<int> NextAudioSector(int lsn) const {
+    for (const DiscTrack& t : tracks_) {
+      if (!t.audio || t.last < lsn) continue;
+      return std::max(lsn, t.start);
     }
-    // A new track goes through READY: a flushing seek on this source after its end aborts.
+    return std::nullopt;
+  }
+
+  // The track holding the sector reached after playing `played` sectors from `from`.
+  int TrackAfter(int from, int played) const {
+    int lsn = from;
+    const DiscTrack* last = TrackHolding(from);
+    for (const DiscTrack& t : tracks_) {
+      if (!t.audio || t.last < lsn) continue;
+      lsn = std::max(lsn, t.start);
+      last = &t;
+      if (played <= t.last - lsn) return t.number;
+      played -= t.last - lsn + 1;
+      lsn = t.last + 1;
+    }
+    return last ? last->number : current_;
+  }
+
+  bool BuildPipeline() {
+    pipeline_ = gst_pipeline_new(nullptr);
+    source_ = gst_element_factory_make("appsrc", nullptr);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    GstElement* sink = MakeAudioSink();
+    if (!source_ || !convert || !resample || !sink) {
+      for (GstElement* e : {source_, convert, resample, sink})
+        if (e) gst_object_unref(e);
+      gst_object_unref(pipeline_);
+      pipeline_ = source_ = nullptr;
+      return false;
+    }
+    GstCaps* caps = gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,rate=44100,channels=2");
+    g_object_set(source_, "caps", caps, "format", GST_FORMAT_TIME, "max-bytes", guint64(kCdSectorBytes * 75),
+                 nullptr);
+    gst_caps_unref(caps);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = [](GstAppSrc* src, guint, gpointer self) { static_cast<CdPlayer*>(self)->Feed(src); };
+    gst_app_src_set_callbacks(GST_APP_SRC(source_), &callbacks, this, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline_), source_, convert, resample, sink, nullptr);
+    gst_element_link_many(source_, convert, resample, sink, nullptr);
+    KeepOnlyEndMessages(pipeline_);
+    return true;
+  }
+
+  bool StartAt(int lsn) {
+    if (!pipeline_ && !BuildPipeline()) return false;
+    // READY stops the feeding thread and empties the queue before the new start.
     gst_element_set_state(pipeline_, GST_STATE_READY);
     gst_element_get_state(pipeline_, nullptr, nullptr, kOpenTimeout);
     DrainBusForEnd(pipeline_);
-    g_object_set(source_, "track", guint(track), nullptr);
-    if (!WaitForState(pipeline_, GST_STATE_PAUSED)) return false;
-    if (frames > 0)
-      gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GstClockTime(frames) * GST_SECOND / 75);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      playStart_ = next_ = lsn;
+      fedFrames_ = 0;
+    }
     playing_ = gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
     return playing_;
   }
 
-  // At a track's end the next one starts, until the disc's end.
-  void Follow() {
-    if (!pipeline_ || ended_ || !DrainBusForEnd(pipeline_)) return;
-    if (HasTrack(current_ + 1)) {
-      ++current_;
-      StartTrack(current_, 0);
-    } else {
-      ended_ = true;
-      playing_ = false;
+  // Runs on GStreamer's streaming thread whenever the queue wants more sound.
+  void Feed(GstAppSrc* src) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::optional<int> at = NextAudioSector(next_);
+    if (!at) {
+      lock.unlock();
+      gst_app_src_end_of_stream(src);
+      return;
     }
+    const DiscTrack* track = TrackHolding(*at);
+    const int count = std::min(kSectorsPerBuffer, track->last - *at + 1);
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, size_t(count) * kCdSectorBytes, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    if (!disc_->ReadAudio(*at, count, map.data)) {
+      std::memset(map.data, 0, map.size);  // an unreadable stretch plays as silence
+      platform::DebugSkip("music", "audio sectors could not be read");
+    }
+    gst_buffer_unmap(buffer, &map);
+    const guint64 frames = guint64(count) * (kCdSectorBytes / 4);
+    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(fedFrames_, GST_SECOND, 44100);
+    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(frames, GST_SECOND, 44100);
+    fedFrames_ += frames;
+    next_ = *at + count;
+    lock.unlock();
+    gst_app_src_push_buffer(src, buffer);
   }
 
-  std::string device_;
-  std::vector<Track> tracks_;
+  // An end posted on the bus: the last sound of the disc has been heard.
+  void Follow() {
+    if (!pipeline_ || ended_ || !DrainBusForEnd(pipeline_)) return;
+    current_ = CurrentTrackAtEnd();
+    ended_ = true;
+    playing_ = false;
+  }
+  int CurrentTrackAtEnd() const {
+    for (auto t = tracks_.rbegin(); t != tracks_.rend(); ++t)
+      if (t->audio) return t->number;
+    return current_;
+  }
+
+  std::unique_ptr<DiscReader> disc_;
+  std::vector<DiscTrack> tracks_;
+  std::mutex mutex_;  // the feeding thread reads the disc and the table of contents
   GstElement* pipeline_ = nullptr;
   GstElement* source_ = nullptr;
+  int playStart_ = 0;
+  int next_ = 0;
+  guint64 fedFrames_ = 0;
   int current_ = 1;
   bool playing_ = false;
   bool ended_ = false;
@@ -293,7 +395,10 @@ std::vector<std::string> SplitCommand(const std::string& command) {
     while (i < command.size() && std::isspace(static_cast<unsigned char>(command[i]))) ++i;
     if (i >= command.size()) break;
     if (command[i] == '"') {
-      size_t close = command.find('"', i + 1);
+      // The quoted part ends at the last quote: a file name may itself hold quotes, and no
+      // command this service takes has two quoted parts.
+      size_t close = command.rfind('"');
+      if (close <= i) close = std::string::npos;
       if (close == std::string::npos) close = command.size();
       words.push_back(command.substr(i + 1, close - i - 1));
       i = close + 1;
@@ -398,7 +503,7 @@ int32_t GstMediaControl::RunCd(const std::vector<std::string>& w, std::string* r
       char* end = nullptr;
       long track = std::strtol(rest[2].c_str(), &end, 10);
       if (rest[2].empty() || *end != '\0' || !cd_->HasTrack(int(track))) return kOutOfRange;
-      *reply = FormatTmsf(int(track), 0);
+      *reply = cd_->TrackStart(int(track));
     } else {
       return kUnrecognizedCommand;
     }

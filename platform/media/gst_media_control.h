@@ -3,10 +3,12 @@
 // Provided: the command texts the music players send, and their replies:
 //   cdaudio  open, set time format tmsf, status current track / number of tracks / mode /
 //            position track N ("TT:MM:SS:FF"), play [from P] [to P] (to the disc's end),
-//            stop, close. The disc is read by libcdio (table of contents) and played by
-//            GStreamer's cdiocddasrc track after track; the drive is libcdio's default or
-//            the device or BIN/CUE image named by TESSARIN_CDROM. "play" without a position
-//            after the disc has ended starts again from track 1.
+//            stop, close. The disc's sectors (libcdio for a drive, our reader for a CUE
+//            sheet with one or many BIN files) are fed to GStreamer as one stream, so the
+//            tracks follow each other without a gap whether or not anyone asks for the
+//            status; data tracks are never played. Track numbers are the disc's own. The
+//            drive is libcdio's default or the device or image named by TESSARIN_CDROM.
+//            "play" without a position after the disc has ended starts again from track 1.
 //   open "<file>" type MPEGVideo alias <name>, play [from ms], status mode, stop, close.
 //   Wave sound: a file played in a loop, and stopped.
 // Sound goes to the desktop's default output, or to the GStreamer pipeline text in
@@ -55,7 +57,7 @@ class GstMediaControl : public MediaControl {
   std::unique_ptr<FilePlayer> wave_;
 };
 
-// Splits a command text into words; a double-quoted part is one word.
+// Splits a command text into words; a double-quoted part is one word, up to the last quote.
 std::vector<std::string> SplitCommand(const std::string& command);
 // "TT:MM:SS:FF" <-> track and frames (75 per second).
 std::string FormatTmsf(int track, int frames);

@@ -84,6 +84,19 @@ TEST(Session, ArrowKeysWithCdMusicDoNotEndTheRun) {
   EXPECT_TRUE(s.program.WaitForExit());
 }
 
+TEST(Session, KeysThatShareTheArrowsLowBitsEndACdMusicRun) {
+  for (const char* key : {"apostrophe", "percent", "Num_Lock"}) {
+    Session s;
+    s.folder.WriteSettings("BGM区分=1\r\n視点・回転=2\r\n");
+    ASSERT_TRUE(s.x.ok());
+    s.program = s.folder.Start({}, {"TESSARIN_CDROM=/nonexistent-drive"});
+    ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shell(std::string("xdotool key --clearmodifiers ") + key);
+    EXPECT_TRUE(s.program.WaitForExit()) << key;
+  }
+}
+
 TEST(Session, ALockedRunHoldsTheKeyboard) {
   Session s;
   s.folder.SetPasswordFlag(1);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/media/disc_reader.h"
 #include "platform/media/gst_media_control.h"
 #include "tests/support/temp_dir.h"
 
@@ -57,6 +58,58 @@ std::string Query(GstMediaControl& m, const std::string& command, int32_t* code 
   int32_t c = m.mciSendStringA(command, reply, sizeof reply);
   if (code) *code = c;
   return reply;
+}
+
+// Raw CD audio: a tone per track (so the captured sound shows which track played), or for
+// a data track loud bytes that must never be heard.
+std::string Sectors(double seconds, int toneHz) {
+  const int frames = int(seconds * 75) * 588;
+  std::string data;
+  for (int i = 0; i < frames; ++i) {
+    int16_t v = toneHz > 0 ? int16_t(6000 * std::sin(2 * M_PI * toneHz * i / kRate)) : int16_t(0x7F7F);
+    data.append(reinterpret_cast<char*>(&v), 2);
+    data.append(reinterpret_cast<char*>(&v), 2);
+  }
+  return data;
+}
+
+// The tone heard in each tenth of a second of captured sound (0 for silence), from the
+// left channel's zero crossings.
+std::vector<int> TonesHeard(const std::string& raw) {
+  std::vector<int> tones;
+  const size_t chunk = kRate / 10 * 4;
+  for (size_t at = 0; at + chunk <= raw.size(); at += chunk) {
+    int crossings = 0, peak = 0;
+    int16_t previous = 0;
+    for (size_t i = at; i < at + chunk; i += 4) {
+      int16_t v;
+      std::memcpy(&v, raw.data() + i, 2);
+      peak = std::max(peak, std::abs(int(v)));
+      if ((v >= 0) != (previous >= 0)) ++crossings;
+      previous = v;
+    }
+    tones.push_back(peak < 1000 ? 0 : (crossings * 10 / 2 + 50) / 100 * 100);
+  }
+  return tones;
+}
+
+// The longest run of silent frames inside the captured sound (its lead-in and tail left out).
+int LongestSilenceInside(const std::string& raw) {
+  std::vector<int16_t> left;
+  for (size_t i = 0; i + 3 < raw.size(); i += 4) {
+    int16_t v;
+    std::memcpy(&v, raw.data() + i, 2);
+    left.push_back(v);
+  }
+  size_t first = 0, last = left.size();
+  while (first < last && std::abs(left[first]) < 50) ++first;
+  while (last > first && std::abs(left[last - 1]) < 50) --last;
+  int longest = 0, run = 0;
+  for (size_t i = first; i < last; ++i) {
+    run = std::abs(left[i]) < 50 ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
 }
 
 bool WaitFor(const std::function<bool()>& done, int seconds = 15) {
@@ -170,4 +223,141 @@ TEST(MediaService, AudioCdImagePlaysTrackAfterTrack) {
   none.mciSendStringA("open cdaudio", nullptr, 0);
   Query(none, "status cdaudio current track", &code);
   EXPECT_NE(code, 0);
+}
+
+TEST(CueSheet, OneFilePerTrackGivesTheSameDiscAsOneFile) {
+  testsupport::TempDir dir;
+  // Track 2 keeps a two-second pregap at the head of its own file, as rips do.
+  const std::string one = Sectors(1, 300), twoPregap = Sectors(2, 400), two = Sectors(1, 500),
+                    three = Sectors(1.2, 700);
+  testsupport::WriteFile(dir / "disc.bin", one + twoPregap + two + three);
+  testsupport::WriteFile(dir / "t1.bin", one);
+  testsupport::WriteFile(dir / "t2.bin", twoPregap + two);
+  testsupport::WriteFile(dir / "t3.bin", three);
+  const std::string single = "FILE \"disc.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+                             "  INDEX 00 00:01:00\n  INDEX 01 00:03:00\n TRACK 03 AUDIO\n  INDEX 01 00:04:00\n";
+  const std::string perTrack = "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\nFILE \"t2.bin\" BINARY\n"
+                               " TRACK 02 AUDIO\n  INDEX 00 00:00:00\n  INDEX 01 00:02:00\nFILE \"t3.bin\" BINARY\n"
+                               " TRACK 03 AUDIO\n  INDEX 01 00:00:00\n";
+  std::vector<CueTrack> a = ParseCueSheet(single, dir.path()), b = ParseCueSheet(perTrack, dir.path());
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(a[i].disc.number, b[i].disc.number);
+    EXPECT_EQ(a[i].disc.start, b[i].disc.start) << i;
+    EXPECT_EQ(a[i].disc.last, b[i].disc.last) << i;
+  }
+  EXPECT_EQ(a[1].disc.start, 225);
+  EXPECT_EQ(a[2].disc.last, 300 + 90 - 1);
+  // Every sector reads the same from both.
+  testsupport::WriteFile(dir / "single.cue", single);
+  testsupport::WriteFile(dir / "tracks.cue", perTrack);
+  auto readAll = [&](const std::string& sheet) {
+    std::unique_ptr<DiscReader> disc = OpenDiscReader(dir / sheet);
+    std::vector<DiscTrack> toc = disc->ReadToc();
+    std::string sound(size_t(toc.back().last + 1) * kCdSectorBytes, '\0');
+    EXPECT_TRUE(disc->ReadAudio(0, toc.back().last + 1, reinterpret_cast<uint8_t*>(sound.data())));
+    return sound;
+  };
+  EXPECT_EQ(readAll("single.cue"), readAll("tracks.cue"));
+  // Sheets that name what cannot be read describe no disc.
+  for (const char* bad : {"FILE \"missing.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
+                          "FILE \"t1.bin\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
+                          "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n", "TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
+                          "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:99:00\n"})
+    EXPECT_TRUE(ParseCueSheet(bad, dir.path()).empty()) << bad;
+}
+
+namespace {
+struct Disc {
+  CountingSink sink;
+  testsupport::TempDir dir;
+  GstMediaControl media;
+  void Use(const std::string& sheet) {
+    testsupport::WriteFile(dir / "disc.cue", sheet);
+    setenv("TESSARIN_CDROM", (dir / "disc.cue").c_str(), 1);
+    ASSERT_EQ(media.mciSendStringA("open cdaudio", nullptr, 0), 0);
+  }
+  std::string Ask(const std::string& command) { return Query(media, command); }
+};
+}  // namespace
+
+TEST(MediaService, DataTracksAreNeverPlayedAndKeepTheirNumbers) {
+  {  // a data track first: "track 2" is the disc's second track, the first audio one
+    Disc d;
+    testsupport::WriteFile(d.dir / "disc.bin", Sectors(1, 0) + Sectors(1, 500) + Sectors(1, 700));
+    d.Use("FILE \"disc.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+          "  INDEX 01 00:01:00\n TRACK 03 AUDIO\n  INDEX 01 00:02:00\n");
+    EXPECT_EQ(d.Ask("status cdaudio number of tracks"), "3");
+    ASSERT_EQ(d.media.mciSendStringA("play cdaudio from " + d.Ask("status cdaudio position track 2"), nullptr, 0), 0);
+    EXPECT_EQ(d.Ask("status cdaudio current track"), "2");
+    EXPECT_TRUE(WaitFor([&] { return d.Ask("status cdaudio mode") == "stopped"; }));
+    std::vector<int> tones = TonesHeard(testsupport::ReadFile(d.sink.file));
+    EXPECT_NE(std::find(tones.begin(), tones.end(), 500), tones.end());
+    EXPECT_NE(std::find(tones.begin(), tones.end(), 700), tones.end());
+    EXPECT_LT(d.sink.Peak(), 7000);  // the data track's bytes were never heard
+    // Played from the data track itself, the disc goes on with the next audio track.
+    size_t before = d.sink.Bytes();
+    ASSERT_EQ(d.media.mciSendStringA("play cdaudio from 01:00:00:00", nullptr, 0), 0);
+    EXPECT_TRUE(WaitFor([&] { return d.sink.Bytes() > before + size_t(kRate) * 4; }));
+    EXPECT_LT(d.sink.Peak(), 7000);
+  }
+  {  // a data track last (CD-Extra): the audio is heard once, and then the disc has ended
+    Disc d;
+    testsupport::WriteFile(d.dir / "disc.bin", Sectors(1, 300) + Sectors(1, 500) + Sectors(2, 0));
+    d.Use("FILE \"disc.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+          "  INDEX 01 00:01:00\n TRACK 03 MODE1/2352\n  INDEX 01 00:02:00\n");
+    ASSERT_EQ(d.media.mciSendStringA("play cdaudio from 01:00:00:00", nullptr, 0), 0);
+    EXPECT_TRUE(WaitFor([&] { return d.Ask("status cdaudio mode") == "stopped"; }));
+    EXPECT_EQ(d.Ask("status cdaudio current track"), "2");
+    std::vector<int> tones = TonesHeard(testsupport::ReadFile(d.sink.file));
+    EXPECT_EQ(std::count(tones.begin(), tones.end(), 300), std::count(tones.begin(), tones.end(), 500));
+    EXPECT_LE(d.sink.Bytes(), size_t(kRate) * 4 * 2 + size_t(kRate) * 4 / 5);
+    EXPECT_LT(d.sink.Peak(), 7000);
+  }
+}
+
+TEST(MediaService, ADiscPlaysThroughWithoutGapsUnasked) {
+  Disc d;
+  testsupport::WriteFile(d.dir / "t1.bin", Sectors(1, 300));
+  testsupport::WriteFile(d.dir / "t2.bin", Sectors(1, 500));
+  testsupport::WriteFile(d.dir / "t3.bin", Sectors(1, 700));
+  d.Use("FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\nFILE \"t2.bin\" BINARY\n TRACK 02 AUDIO\n"
+        "  INDEX 01 00:00:00\nFILE \"t3.bin\" BINARY\n TRACK 03 AUDIO\n  INDEX 01 00:00:00\n");
+  ASSERT_EQ(d.media.mciSendStringA("play cdaudio from 01:00:00:00", nullptr, 0), 0);
+  // Nobody asks for the status while the disc plays: it goes on by itself.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3600));
+  EXPECT_EQ(d.Ask("status cdaudio mode"), "stopped");
+  const std::string raw = testsupport::ReadFile(d.sink.file);
+  EXPECT_GE(raw.size(), size_t(kRate) * 4 * 3 - 4 * 588);
+  EXPECT_LE(LongestSilenceInside(raw), kRate * 20 / 1000);  // at most 20 ms at a boundary
+  std::vector<int> tones = TonesHeard(raw);
+  for (int tone : {300, 500, 700}) EXPECT_GE(std::count(tones.begin(), tones.end(), tone), 8) << tone;
+}
+
+TEST(MediaService, StoppedDiscSaysStoppedAndResumes) {
+  Disc d;
+  testsupport::WriteFile(d.dir / "disc.bin", Sectors(2, 300) + Sectors(2, 500));
+  d.Use("FILE \"disc.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:02:00\n");
+  ASSERT_EQ(d.media.mciSendStringA("play cdaudio from 02:00:00:00", nullptr, 0), 0);
+  EXPECT_EQ(d.Ask("status cdaudio mode"), "playing");
+  ASSERT_EQ(d.media.mciSendStringA("stop cdaudio", nullptr, 0), 0);
+  EXPECT_EQ(d.Ask("status cdaudio mode"), "stopped");
+  EXPECT_EQ(d.Ask("status cdaudio current track"), "2");
+  ASSERT_EQ(d.media.mciSendStringA("play cdaudio", nullptr, 0), 0);
+  EXPECT_EQ(d.Ask("status cdaudio mode"), "playing");
+  EXPECT_EQ(d.Ask("status cdaudio current track"), "2");
+}
+
+TEST(MediaService, AFileNameWithQuotesPlays) {
+  CountingSink sink;
+  testsupport::TempDir dir;
+  const std::string wav = dir / "say \"hello\" twice.wav";
+  testsupport::WriteFile(wav, Wav(0.5));
+  GstMediaControl media;
+  ASSERT_EQ(media.mciSendStringA("open \"" + wav + "\" type MPEGVideo Alias MP3Play", nullptr, 0), 0);
+  ASSERT_EQ(media.mciSendStringA("play MP3Play", nullptr, 0), 0);
+  EXPECT_TRUE(WaitFor([&] { return sink.Bytes() > size_t(kRate) * 4 / 4; }));
+  EXPECT_EQ(SplitCommand("open \"/a \"b\" c.mp3\" type MPEGVideo Alias M"),
+            (std::vector<std::string>{"open", "/a \"b\" c.mp3", "type", "MPEGVideo", "Alias", "M"}));
 }
