@@ -1,12 +1,16 @@
 // The program's entry point: takes the argument text before Qt sees the arguments,
-// then hands over to Main.
+// then hands over to the start-up.
 #include <QApplication>
+#include <QSocketNotifier>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 #include "app/startup.h"
 #include "core/launch_mode.h"
 #include "display/display_window.h"
+#include "lock/locker.h"
 #include "music/music_player.h"
 #include "platform/media/gst_media_control.h"
 #include "platform/system/files.h"
@@ -23,15 +27,24 @@ class Application {
   Application(int argc, char** argv)
       : argv0_(argv[0]),
         state_(platform::ProgramFolderFromInvocation(argv[0]), core::ArgumentTextFromArgs(argc, argv)),
-        music_(media_, state_.settings) {}
+        music_(media_, state_.settings) {
+    if (argc == 3 && std::string(argv[1]) == lock::kDrawUnderLockArgument)
+      drawUnderLock_ = uint32_t(std::strtoul(argv[2], nullptr, 10));
+  }
 
   int Run() {
+    if (drawUnderLock_) return DrawUnderLock();
     app::StartUpContinuations next;
     next.startPreview = [this](uint32_t host) { StartPreview(host); };
     next.showSettingsDialogModal = [this] { ShowSettingsDialog(); };
     next.loadDisplayForm = [this] { LoadDisplay(); };
-    app::AfterStartUp after = app::StartUp(state_, app::PlatformStartUpServices(), next);
-    if (after == app::AfterStartUp::EndProcess || !app_) return 0;
+    next.lockScreen = [this] { lockResult_ = LockScreen(); };
+    app::AfterStartUp after = app::StartUp(state_, app::PlatformStartUpServices(oneCopy_), next);
+    if (after == app::AfterStartUp::Refused) {
+      std::fprintf(stderr, "tessarin: not locking the screen: another copy of the program is running\n");
+      return 1;
+    }
+    if (after == app::AfterStartUp::EndProcess || !app_) return lockResult_;
     if (!preview_ && !display_) return 0;  // nothing was loaded: a preview without a host
     return app_->exec();
   }
@@ -58,6 +71,38 @@ class Application {
     display_->Load();
   }
 
+  int LockScreen() {
+    lock::LockRequest request;
+    request.program = state_.ProgramFolder() + "/" + std::filesystem::path(argv0_).filename().string();
+    request.programFolder = state_.ProgramFolder();
+    request.arrowsStepTracks = [this] {
+      core::LoadSettings(state_.settings, state_.SettingsFile());
+      return state_.settings.MusicKind == core::music_kind::Cd;
+    };
+    return lock::RunLock(request);
+  }
+
+  // The scene inside the lock's cover, with its music; the arrows that step the CD's
+  // tracks arrive from the lock on standard input.
+  int DrawUnderLock() {
+    core::LoadSettings(state_.settings, state_.SettingsFile());
+    if (!EnsureApplication()) return 1;
+    display_ = std::make_unique<display::DisplayWindow>(state_, music_, random_);
+    display_->EmbedIn(drawUnderLock_, true);
+    display_->Load();
+    QSocketNotifier arrows(0, QSocketNotifier::Read);
+    QObject::connect(&arrows, &QSocketNotifier::activated, [&] {
+      char command = 0;
+      if (read(0, &command, 1) != 1) {
+        arrows.setEnabled(false);  // the lock has gone; the cover's end ends this run too
+        return;
+      }
+      if (command == 'L') music_.PreviousCdTrack();
+      if (command == 'R') music_.NextCdTrack();
+    });
+    return app_->exec();
+  }
+
   void StartPreview(uint32_t host) {
     if (!EnsureApplication()) return;
     preview_ = preview::StartPreview(host);
@@ -71,6 +116,9 @@ class Application {
   }
 
   const char* argv0_;
+  uint32_t drawUnderLock_ = 0;
+  int lockResult_ = 0;
+  platform::InstanceLock oneCopy_;
   platform::SharedDisplayConnection displayConnection_;  // first: every later X query uses it
   core::ProcessState state_;
   platform::media::GstMediaControl media_;

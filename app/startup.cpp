@@ -4,6 +4,7 @@
 
 #include "core/captions.h"
 #include "platform/system/debug_log.h"
+#include "platform/system/instance_lock.h"
 #include "platform/system/registry.h"
 #include "platform/x11/cursor.h"
 #include "platform/x11/saver_flag.h"
@@ -15,12 +16,23 @@ AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
                   const StartUpContinuations& next) {
   using namespace core;
   const std::string& argumentText = state.ArgumentText();
-  // A running display or an open settings dialog: no second copy starts anything.
-  if (services.windowWithCaptionExists(kDisplayCaption) ||
-      services.windowWithCaptionExists(kDialogCaption))
-    return AfterStartUp::EndProcess;
-
   std::optional<LaunchMode> mode = LaunchModeOf(argumentText);
+  // A running display, lock or settings dialog: no second copy starts anything.
+  if (services.windowWithCaptionExists(kDisplayCaption) || services.windowWithCaptionExists(kDialogCaption) ||
+      !services.claimOneCopy(mode != LaunchMode::Preview)) {
+    if (mode == LaunchMode::Saver && services.readPasswordFlag() != 0) return AfterStartUp::Refused;
+    return AfterStartUp::EndProcess;
+  }
+
+  // With the password on, the lock comes first: cover and grabs before anything is loaded.
+  if (mode == LaunchMode::Saver) {
+    state.session.PasswordRequired = services.readPasswordFlag();
+    if (state.session.PasswordRequired != 0) {
+      next.lockScreen();
+      return AfterStartUp::EndProcess;
+    }
+  }
+
   if (mode == LaunchMode::Preview) {
     next.startPreview(PreviewHostWindow(argumentText));
     return AfterStartUp::RunWhileWindowsLoaded;
@@ -44,9 +56,10 @@ AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
     services.setSaverRunning(true);
     while (services.showCursor(false) >= 0) {
     }
+  } else {
+    state.session.PasswordRequired = 0;
+    state.session.PasswordRequired = services.readPasswordFlag();
   }
-  state.session.PasswordRequired = 0;
-  state.session.PasswordRequired = services.readPasswordFlag();
   next.loadDisplayForm();
   return AfterStartUp::RunWhileWindowsLoaded;
 }
@@ -74,11 +87,12 @@ int16_t ReadPasswordFlagFromRegistry() {
   return flag;
 }
 
-StartUpServices PlatformStartUpServices() {
+StartUpServices PlatformStartUpServices(platform::InstanceLock& oneCopy) {
   StartUpServices s;
   s.windowWithCaptionExists = [](const std::string& caption) {
-    return platform::FindWindowA(caption) != 0;
+    return platform::FindProgramWindow(caption) != 0;
   };
+  s.claimOneCopy = [&oneCopy](bool hold) { return oneCopy.Take(hold); };
   s.foregroundWindow = [] { return platform::GetForegroundWindow(); };
   s.changeSaverPassword = [](uint32_t) {
     // The saver password is the user's login password here; there is nothing to change.

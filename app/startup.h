@@ -6,13 +6,17 @@
 #include <string>
 
 #include "core/process_state.h"
+#include "platform/system/instance_lock.h"
 
 namespace app {
 
 // The window-system services the start-up calls, so that its order of steps can be checked
 // without a display.
 struct StartUpServices {
+  // A window of this program (not only one with that caption) exists.
   std::function<bool(const std::string& caption)> windowWithCaptionExists;
+  // Takes the one-copy lock (hold false: only tests it); false when another copy holds it.
+  std::function<bool(bool hold)> claimOneCopy;
   std::function<uint32_t()> foregroundWindow;
   std::function<void(uint32_t parent)> changeSaverPassword;
   std::function<void(bool running)> setSaverRunning;
@@ -25,9 +29,13 @@ struct StartUpContinuations {
   std::function<void(uint32_t host)> startPreview;
   std::function<void()> showSettingsDialogModal;
   std::function<void()> loadDisplayForm;
+  // A saver run with the password on: the screen lock, which returns once it has ended.
+  std::function<void()> lockScreen;
 };
 
-enum class AfterStartUp { EndProcess, RunWhileWindowsLoaded };
+// Refused: a saver run with the password on could not lock (another copy runs); the
+// process must not end with success, or an idle daemon would take the screen for locked.
+enum class AfterStartUp { EndProcess, RunWhileWindowsLoaded, Refused };
 
 // The start-up procedure: the one-copy rule, then the hand-over the argument text asks for.
 AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
@@ -39,5 +47,5 @@ AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
 int16_t ReadPasswordFlagFromRegistry();
 
 // The start-up services of the real window system behind it.
-StartUpServices PlatformStartUpServices();
+StartUpServices PlatformStartUpServices(platform::InstanceLock& oneCopy);
 }  // namespace app

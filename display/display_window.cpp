@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "display/key_codes.h"
-#include "platform/desktop/password_check.h"
 #include "platform/desktop/termination.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/ticks.h"
@@ -67,24 +66,42 @@ DisplayWindow::DisplayWindow(core::ProcessState& state, music::MusicPlayer& musi
   });
   mp3RepeatTimer.setInterval(kMp3CheckIntervalMs);
   connect(&mp3RepeatTimer, &QTimer::timeout, this, [this] { music_.RepeatMp3(); });
-  VerifyScreenSavePwd = [](QWidget* over) { return platform::VerifyScreenSavePwd(over); };
 }
 
 DisplayWindow::~DisplayWindow() {
   platform::SetSaverRunningListener(nullptr);
 }
 
+void DisplayWindow::EmbedIn(uint32_t hostWindow, bool playMusic) {
+  host_ = hostWindow;
+  playMusic_ = playMusic;
+}
+
+QSize DisplayWindow::DevicePixelSize() const {
+  return size() * devicePixelRatioF();
+}
+
 void DisplayWindow::Load() {
   // From the first step on, a run ended from outside goes through the same unload and leaves
   // the desktop as it was (a signal during the load is handled once the load has finished).
   platform::OnTerminationRequest([this](int) {
-    platform::GiveDesktopBack();
+    if (!host_) platform::GiveDesktopBack();
     Unload();
     EndProcess(0);
   });
   winId();  // the native window exists from here on, for the device and the grabs
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen) setGeometry(QRect(QPoint(0, 0), screen->size()));
+  platform::RECT hostArea;
+  if (host_ && platform::GetWindowRect(host_, &hostArea)) {
+    windowHandle()->setParent(QWindow::fromWinId(WId(host_)));
+    const qreal ratio = devicePixelRatioF();
+    setGeometry(0, 0, int((hostArea.right - hostArea.left) / ratio), int((hostArea.bottom - hostArea.top) / ratio));
+  } else if (host_) {
+    std::fprintf(stderr, "tessarin: window %u cannot be drawn in\n", host_);
+    EndProcess(1);
+    return;
+  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    setGeometry(QRect(QPoint(0, 0), screen->size()));
+  }
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
@@ -97,7 +114,7 @@ void DisplayWindow::Load() {
     // No device of either kind: leave the desktop as it was and say why.
     std::fprintf(stderr, "tessarin: no rendering device could be created on this display\n");
     Unload();
-    platform::GiveDesktopBack();
+    if (!host_) platform::GiveDesktopBack();
     EndProcess(1);
     return;
   }
@@ -106,21 +123,36 @@ void DisplayWindow::Load() {
   QSize area = drawingArea_->size() * devicePixelRatioF();
   frame_.SetupCamera(area.width(), area.height());
   frame_.ArmViewpoint();
-  drawingArea_->setFocus();
-  StartMusic();
-  showNormal();
-  raise();
-  platform::TakeKeyboardFocus(platform::HWND(winId()));
-  activateWindow();
-  HoldGrabWhileSaverRuns();
+  if (playMusic_) StartMusic();
+  if (host_) {
+    ShowInHost();
+  } else {
+    drawingArea_->setFocus();
+    showNormal();
+    raise();
+    platform::TakeKeyboardFocus(platform::HWND(winId()));
+    activateWindow();
+    HoldGrabWhileSaverRuns();
+  }
   frameTimer.start();
 }
 
+void DisplayWindow::ShowInHost() {
+  show();
+  // The host decides when the run ends; when its window goes, so does the run.
+  connect(&hostWatch_, &QTimer::timeout, this, [this] {
+    if (platform::IsWindow(host_)) return;
+    Unload();
+    EndProcess(0);
+  });
+  hostWatch_.start(250);
+}
+
 void DisplayWindow::PlaceDrawingArea() {
-  // In device pixels: as wide as the screen, half as high, centred vertically.
+  // In device pixels: as wide as the window (the screen, or the host's window), half as
+  // high, centred vertically.
   const qreal ratio = devicePixelRatioF();
-  QScreen* screen = QGuiApplication::primaryScreen();
-  QSize device = screen ? screen->size() * ratio : size() * ratio;
+  QSize device = DevicePixelSize();
   int wp = device.width(), hp = device.height();
   int height = hp / 2;
   int top = (hp - height) / 2;
@@ -206,7 +238,9 @@ void DisplayWindow::EndProcess(int code) {
 SessionExitServices DisplayWindow::ExitServices() {
   SessionExitServices s;
   s.showCursor = [](bool show) { return platform::ShowCursor(show); };
-  s.verifyPassword = [this] { return VerifyScreenSavePwd(this); };
+  // A run with the password on is locked by the lock's own process, which asks for the
+  // password; this window never lets such a run end by itself.
+  s.verifyPassword = [] { return false; };
   s.cdMonitorEnabled = [this] { return cdMonitorTimer.isActive(); };
   s.disableCdMonitor = [this] { cdMonitorTimer.stop(); };
   s.closeCd = [this] { music_.CloseCd(); };
@@ -250,6 +284,7 @@ void DisplayWindow::AreaMouseMove(float x, float y) {
 }
 
 void DisplayWindow::HandleAreaInput(QEvent* e) {
+  if (host_) return;  // in another program's window, input is that program's business
   switch (e->type()) {
     case QEvent::KeyPress: KeyDown(KeyCodeOf(static_cast<QKeyEvent*>(e))); break;
     case QEvent::MouseButtonPress: AreaMouseDown(); break;
@@ -263,21 +298,21 @@ void DisplayWindow::HandleAreaInput(QEvent* e) {
 }
 
 void DisplayWindow::keyPressEvent(QKeyEvent* e) {
-  KeyDown(KeyCodeOf(e));
+  if (!host_) KeyDown(KeyCodeOf(e));
 }
 
 void DisplayWindow::mousePressEvent(QMouseEvent*) {
-  WindowMouseDown();
+  if (!host_) WindowMouseDown();
 }
 
 void DisplayWindow::mouseMoveEvent(QMouseEvent* e) {
-  WindowMouseMove(float(e->position().x()), float(e->position().y()));
+  if (!host_) WindowMouseMove(float(e->position().x()), float(e->position().y()));
 }
 
 void DisplayWindow::closeEvent(QCloseEvent* e) {
   // A close from outside ends the run like a key: a locked run still asks for the password.
   e->ignore();
-  EndSession();
+  if (!host_) EndSession();
 }
 
 bool DisplayWindow::eventFilter(QObject* watched, QEvent* e) {

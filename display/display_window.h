@@ -24,8 +24,11 @@ class DisplayWindow : public QWidget {
   DisplayWindow(core::ProcessState& state, music::MusicPlayer& music, scene::RandomSequence& random);
   ~DisplayWindow() override;
 
-  // Asks for the saver password over this window; true when it was given.
-  std::function<bool(QWidget* over)> VerifyScreenSavePwd;
+  // Draws inside another program's window instead of over the whole screen: the lock's
+  // cover or a screen-saver host's window. Such a run takes no grabs, leaves the pointer
+  // and the saver flag alone, ignores input, and ends when that window goes or on SIGTERM.
+  // Call before Load.
+  void EmbedIn(uint32_t hostWindow, bool playMusic);
 
   void Load();
   void Unload();
@@ -62,6 +65,8 @@ class DisplayWindow : public QWidget {
   void HoldGrabWhileSaverRuns();
   void HandleAreaInput(QEvent* e);
   void EndProcess(int code);
+  void ShowInHost();
+  QSize DevicePixelSize() const;
   SessionExitServices ExitServices();
 
   core::ProcessState& state_;
@@ -73,6 +78,9 @@ class DisplayWindow : public QWidget {
   scene::DisplayFields fields_;
   scene::SceneFrame frame_;
   FirstMoveRecord formMove_, areaMove_;
+  uint32_t host_ = 0;
+  bool playMusic_ = true;
+  QTimer hostWatch_;
   bool grabWanted_ = false;
   bool grabHeld_ = false;
   bool inEndSession_ = false;

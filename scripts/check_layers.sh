@@ -4,7 +4,7 @@
 # fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-layers=(app display settings_dialog preview scene music camera core assets
+layers=(app lock display settings_dialog preview scene music camera core assets
         platform/x11 platform/desktop platform/render platform/media platform/system)
 
 rank_of() {  # rank_of <path>: the index of the layer that holds the path, or nothing

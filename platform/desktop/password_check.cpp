@@ -4,12 +4,6 @@
 #include <security/pam_appl.h>
 #include <unistd.h>
 
-#include <QDialog>
-#include <QEventLoop>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QTimer>
-#include <QVBoxLayout>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,9 +37,12 @@ void SecretBuffer::Clear() {
 }
 
 namespace {
+// Answers PAM with the text the user typed; a second question (a module asking for more
+// than the password) has no answer and fails the check. Messages are kept to be shown.
 struct Conversation {
-  PamPrompter* prompter;
-  bool cancelled = false;
+  const SecretBuffer* password;
+  std::string* message;
+  int questions = 0;
 };
 
 int Converse(int count, const struct pam_message** messages, struct pam_response** responses, void* data) {
@@ -55,11 +52,8 @@ int Converse(int count, const struct pam_message** messages, struct pam_response
   if (out == nullptr) return PAM_BUF_ERR;
   for (int i = 0; i < count; ++i) {
     const pam_message* m = messages[i];
-    std::string text = m->msg ? m->msg : "";
     if (m->msg_style == PAM_PROMPT_ECHO_OFF || m->msg_style == PAM_PROMPT_ECHO_ON) {
-      SecretBuffer answer;
-      if (!c->prompter->Ask(text, m->msg_style == PAM_PROMPT_ECHO_ON, answer)) {
-        c->cancelled = true;
+      if (++c->questions > 1) {
         for (int k = 0; k < i; ++k)
           if (out[k].resp) {
             explicit_bzero(out[k].resp, std::strlen(out[k].resp));
@@ -68,120 +62,69 @@ int Converse(int count, const struct pam_message** messages, struct pam_response
         std::free(out);
         return PAM_CONV_ERR;
       }
-      out[i].resp = strndup(answer.c_str(), answer.size());  // PAM takes and frees this copy
-    } else {
-      c->prompter->Tell(text);
+      out[i].resp = strndup(c->password->c_str(), c->password->size());  // PAM takes and frees this copy
+    } else if (m->msg && c->message) {
+      *c->message = m->msg;
     }
   }
   *responses = out;
   return PAM_SUCCESS;
 }
 
-// PAM's delay after a failure would freeze the frames: the prompt waits instead.
+// The lock keeps its own delay after a failure, during which typing goes on.
 void NoDelay(int, unsigned, void*) {}
 
-std::string CurrentUserName() {
-  struct passwd* pw = getpwuid(getuid());
-  return pw && pw->pw_name ? pw->pw_name : "";
-}
-
-// The prompt in the display's style: black, green text, the typed text shown as bullets.
-class PasswordPrompt : public QDialog {
- public:
-  PasswordPrompt(QWidget* over, SecretBuffer& answer) : QDialog(over, Qt::FramelessWindowHint), answer_(answer) {
-    setModal(true);
-    setStyleSheet("background: black; color: #00ff00; border: 1px solid #00ff00;");
-    auto* layout = new QVBoxLayout(this);
-    message_ = new QLabel(this);
-    field_ = new QLabel(this);
-    field_->setMinimumWidth(280);
-    layout->addWidget(message_);
-    layout->addWidget(field_);
-    field_->setStyleSheet("border: 1px solid #00aa00; padding: 4px;");
-  }
-  bool Ask(const std::string& message, bool echo) {
-    echo_ = echo;
-    message_->setText(QString::fromStdString(message.empty() ? "Password:" : message));
-    Refresh();
-    if (parentWidget()) move(parentWidget()->geometry().center() - QPoint(width() / 2, height() / 2));
-    return exec() == QDialog::Accepted;
-  }
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    switch (e->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter: accept(); return;
-      case Qt::Key_Escape: reject(); return;
-      case Qt::Key_Backspace: answer_.RemoveLastCharacter(); break;
-      default: {
-        QByteArray utf8 = e->text().toUtf8();
-        if (!utf8.isEmpty() && static_cast<unsigned char>(utf8[0]) >= 0x20) answer_.Append(utf8.constData(), size_t(utf8.size()));
-        explicit_bzero(utf8.data(), size_t(utf8.size()));
-      }
-    }
-    Refresh();
-  }
-
- private:
-  void Refresh() {
-    // Only the count of characters is shown, never the text (unless PAM asks with echo on).
-    QString shown = echo_ ? QString::fromUtf8(answer_.c_str()) : QString(CharacterCount(), QChar(0x25CF));
-    field_->setText(shown + "_");
-  }
-  int CharacterCount() const {
-    int n = 0;
-    for (size_t i = 0; i < answer_.size(); ++i) n += (static_cast<unsigned char>(answer_.c_str()[i]) & 0xC0) != 0x80;
-    return n;
-  }
-  SecretBuffer& answer_;
-  QLabel* message_;
-  QLabel* field_;
-  bool echo_ = false;
-};
-
-class DialogPrompter : public PamPrompter {
- public:
-  explicit DialogPrompter(QWidget* over) : over_(over) {}
-  bool Ask(const std::string& message, bool echo, SecretBuffer& answer) override {
-    PasswordPrompt prompt(over_, answer);
-    return prompt.Ask(message, echo);
-  }
-  void Tell(const std::string& message) override { lastMessage = message; }
-  std::string lastMessage;
-
- private:
-  QWidget* over_;
-};
-
-void WaitWithoutBlocking(int milliseconds) {
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+// The program's PAM service starts through pam_start; tests name a private configuration.
+int StartPam(const char* service, const std::string& user, const char* confdir, pam_conv* conv, pam_handle_t** h) {
+  if (confdir == nullptr) return pam_start(service, user.c_str(), conv, h);
+  return pam_start_confdir(service, user.c_str(), conv, confdir, h);
 }
 }  // namespace
 
-PamOutcome AuthenticateCurrentUser(const char* service, const char* confdir, PamPrompter& prompter) {
-  Conversation c{&prompter};
+std::optional<std::string> LockingUserName() {
+  struct passwd* pw = getpwuid(getuid());
+  if (pw == nullptr || pw->pw_name == nullptr || *pw->pw_name == '\0') return std::nullopt;
+  return std::string(pw->pw_name);
+}
+
+bool PamCanStart(const char* service, const std::string& user, const char* confdir, std::string* why) {
+  SecretBuffer none;
+  Conversation c{&none, nullptr};
   struct pam_conv conv {Converse, &c};
   pam_handle_t* handle = nullptr;
-  std::string user = CurrentUserName();
-  int r = pam_start_confdir(service, user.empty() ? nullptr : user.c_str(), &conv, confdir, &handle);
+  int r = StartPam(service, user, confdir, &conv, &handle);
   if (r != PAM_SUCCESS || handle == nullptr) {
-    DebugSkip("password check", "PAM cannot be used; the check is skipped");
-    return PamOutcome::Unavailable;
+    if (why) *why = handle ? pam_strerror(handle, r) : "PAM could not be started";
+    if (handle) pam_end(handle, r);
+    return false;
+  }
+  pam_end(handle, PAM_SUCCESS);
+  return true;
+}
+
+PamOutcome Authenticate(const char* service, const std::string& user, const char* confdir,
+                        const SecretBuffer& password, std::string* message) {
+  Conversation c{&password, message};
+  struct pam_conv conv {Converse, &c};
+  pam_handle_t* handle = nullptr;
+  int r = StartPam(service, user, confdir, &conv, &handle);
+  if (r != PAM_SUCCESS || handle == nullptr) {
+    // Failing closed: a check that cannot be made is a wrong password.
+    DebugSkip("password check", "PAM cannot be started; the lock stays");
+    if (handle) pam_end(handle, r);
+    return PamOutcome::Rejected;
   }
   pam_set_item(handle, PAM_FAIL_DELAY, reinterpret_cast<const void*>(&NoDelay));
   r = pam_authenticate(handle, 0);
+  // The name PAM ended up with must still be the locking user's.
+  const void* item = nullptr;
+  if (r == PAM_SUCCESS && (pam_get_item(handle, PAM_USER, &item) != PAM_SUCCESS || item == nullptr ||
+                           user != static_cast<const char*>(item)))
+    r = PAM_AUTH_ERR;
+  if (r == PAM_SUCCESS) pam_setcred(handle, PAM_REFRESH_CRED);  // renews Kerberos tickets and the like
+  if (r != PAM_SUCCESS && message && message->empty()) *message = pam_strerror(handle, r);
   pam_end(handle, r);
-  if (r != PAM_SUCCESS) DebugSkip("password check", c.cancelled ? "cancelled" : "not accepted");
+  if (r != PAM_SUCCESS) DebugSkip("password check", "not accepted");
   return r == PAM_SUCCESS ? PamOutcome::Accepted : PamOutcome::Rejected;
-}
-
-bool VerifyScreenSavePwd(QWidget* over) {
-  DialogPrompter prompter(over);
-  PamOutcome outcome = AuthenticateCurrentUser("tessarin", nullptr, prompter);
-  if (outcome == PamOutcome::Rejected) WaitWithoutBlocking(1500);  // instead of PAM's own delay
-  return outcome != PamOutcome::Rejected;
 }
 }  // namespace platform

@@ -1,17 +1,16 @@
-// The screen-saver password check (VerifyScreenSavePwd): a modal prompt over the display
-// window, and PAM (service "tessarin") authenticating the user who runs the program.
+// The screen-saver password check (VerifyScreenSavePwd): PAM (service "tessarin") started
+// for the locking user by name, checking the text typed into the lock's prompt.
 //
-// Provided: PAM's own prompts and messages shown in the prompt, echo off; the typed
-// text held in a fixed buffer of ours and wiped after use, never logged; no environment
-// variable changes the check. When PAM cannot be started at all the check is skipped
-// (so a run can always end); any other PAM failure is a wrong password. PAM's delay after
-// a failure is taken without blocking the event loop.
-// Not provided: changing the password, smart cards that need more than text prompts.
+// Provided: the typed text held in a fixed buffer of ours and wiped after use, never
+// logged; no environment variable changes the check; PAM's messages for the prompt to
+// show. It fails closed: PAM that cannot be started, a module error, a second question or
+// a changed user name are all a wrong password. PAM's own delay after a failure is replaced
+// by the lock's, during which typing goes on.
+// Not provided: changing the password, smart cards or modules that ask more than once.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
-
-class QWidget;
 
 namespace platform {
 
@@ -34,20 +33,18 @@ class SecretBuffer {
   size_t size_ = 0;
 };
 
-// Asks for one answer; false when cancelled.
-class PamPrompter {
- public:
-  virtual ~PamPrompter() = default;
-  virtual bool Ask(const std::string& message, bool echo, SecretBuffer& answer) = 0;
-  virtual void Tell(const std::string& message) = 0;
-};
+enum class PamOutcome { Accepted, Rejected };
 
-enum class PamOutcome { Accepted, Rejected, Unavailable };
+// The name of the user who runs the program; nothing when the account has no entry.
+std::optional<std::string> LockingUserName();
 
+// Whether PAM can be started for the service and user (nothing is asked); why when not.
 // confdir is for tests only (a private configuration folder); the program passes nullptr.
-PamOutcome AuthenticateCurrentUser(const char* service, const char* confdir, PamPrompter& prompter);
+bool PamCanStart(const char* service, const std::string& user, const char* confdir, std::string* why);
 
-// The prompt over the given window; true when the right password was given (or the
-// check cannot be made at all).
-bool VerifyScreenSavePwd(QWidget* over);
+// Checks the typed password for that user. Accepted only when PAM says so for that same
+// user; any failure, PAM's own included, is a rejection. The credentials are refreshed on
+// success. message receives what PAM said, for the prompt to show.
+PamOutcome Authenticate(const char* service, const std::string& user, const char* confdir,
+                        const SecretBuffer& password, std::string* message);
 }  // namespace platform

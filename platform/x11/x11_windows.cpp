@@ -4,7 +4,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -104,7 +108,9 @@ std::vector<Window> ClientList(Display* d) {
   return out;
 }
 
-Window SearchTree(Display* d, Window w, const std::string& caption, int depth) {
+using WindowTest = std::function<bool(Display*, Window)>;
+
+Window SearchTree(Display* d, Window w, const WindowTest& wanted, int depth) {
   if (depth > 64) return 0;
   Window root = 0, parent = 0;
   Window* children = nullptr;
@@ -113,20 +119,46 @@ Window SearchTree(Display* d, Window w, const std::string& caption, int depth) {
   std::vector<Window> kids(children, children + n);
   if (children != nullptr) XFree(children);
   for (Window c : kids)
-    if (Caption(d, c) == caption) return c;
+    if (wanted(d, c)) return c;
   for (Window c : kids)
-    if (Window found = SearchTree(d, c, caption, depth + 1)) return found;
+    if (Window found = SearchTree(d, c, wanted, depth + 1)) return found;
   return 0;
 }
-}  // namespace
 
-HWND FindWindowA(const std::string& caption) {
+HWND FindWindowWhere(const WindowTest& wanted) {
   DisplayPtr d = OpenDisplay();
   if (!d) return 0;
   ErrorTrap trap(d.get());
   for (Window w : ClientList(d.get()))
-    if (Caption(d.get(), w) == caption) return HWND(w);
-  return HWND(SearchTree(d.get(), DefaultRootWindow(d.get()), caption, 0));
+    if (wanted(d.get(), w)) return HWND(w);
+  return HWND(SearchTree(d.get(), DefaultRootWindow(d.get()), wanted, 0));
+}
+
+// The window's process, from _NET_WM_PID (which Qt sets, and a terminal's printed title
+// cannot), runs this same program file.
+bool MadeByThisProgram(Display* d, Window w) {
+  Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success)
+    return false;
+  long pid = (data && count == 1 && format == 32) ? *reinterpret_cast<long*>(data) : 0;
+  if (data) XFree(data);
+  if (pid <= 0) return false;
+  struct stat ours {}, theirs {};
+  return stat("/proc/self/exe", &ours) == 0 && stat(("/proc/" + std::to_string(pid) + "/exe").c_str(), &theirs) == 0 &&
+         ours.st_dev == theirs.st_dev && ours.st_ino == theirs.st_ino;
+}
+}  // namespace
+
+HWND FindWindowA(const std::string& caption) {
+  return FindWindowWhere([&](Display* d, Window w) { return Caption(d, w) == caption; });
+}
+
+HWND FindProgramWindow(const std::string& caption) {
+  return FindWindowWhere([&](Display* d, Window w) { return Caption(d, w) == caption && MadeByThisProgram(d, w); });
 }
 
 HWND GetForegroundWindow() {

@@ -19,6 +19,9 @@ struct RECT {
 };
 
 HWND FindWindowA(const std::string& captionUtf8);
+// A window with that caption that a running copy of this program made (a terminal that
+// sets its title to the caption does not count).
+HWND FindProgramWindow(const std::string& captionUtf8);
 HWND GetForegroundWindow();
 // False (and an all-zero rectangle) when the id names no window.
 bool GetWindowRect(HWND window, RECT* rect);

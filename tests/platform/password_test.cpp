@@ -1,4 +1,4 @@
-// The password check against a private PAM configuration: pam_permit and pam_deny.
+// The password check against a private PAM configuration: pam_permit, pam_deny, pam_unix.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,42 +9,43 @@
 using namespace platform;
 
 namespace {
-struct ScriptedPrompter : PamPrompter {
-  bool answer = true;
-  int asked = 0;
-  std::string typed = "secret";
-  bool Ask(const std::string&, bool, SecretBuffer& out) override {
-    ++asked;
-    out.Append(typed.data(), typed.size());
-    return answer;
-  }
-  void Tell(const std::string&) override {}
-};
-
-std::string Config(const testsupport::TempDir& dir, const std::string& module) {
-  testsupport::WriteFile(dir / "tessarin-test", "auth required " + module + "\naccount required pam_permit.so\n");
+std::string Config(const testsupport::TempDir& dir, const std::string& auth) {
+  testsupport::WriteFile(dir / "tessarin-test", auth + "account required pam_permit.so\n");
   return dir.path();
+}
+
+PamOutcome Check(const std::string& confdir, const std::string& typed, std::string* message = nullptr) {
+  SecretBuffer password;
+  password.Append(typed.data(), typed.size());
+  std::string said;
+  return Authenticate("tessarin-test", *LockingUserName(), confdir.c_str(), password, message ? message : &said);
 }
 }  // namespace
 
 TEST(PasswordCheck, FollowsThePamConfiguration) {
   testsupport::TempDir dir;
-  ScriptedPrompter prompter;
-  EXPECT_EQ(AuthenticateCurrentUser("tessarin-test", Config(dir, "pam_permit.so").c_str(), prompter), PamOutcome::Accepted);
-  EXPECT_EQ(AuthenticateCurrentUser("tessarin-test", Config(dir, "pam_deny.so").c_str(), prompter), PamOutcome::Rejected);
+  ASSERT_TRUE(LockingUserName().has_value());
+  EXPECT_EQ(Check(Config(dir, "auth required pam_permit.so\n"), "secret"), PamOutcome::Accepted);
+  EXPECT_EQ(Check(Config(dir, "auth required pam_deny.so\n"), "secret"), PamOutcome::Rejected);
 }
 
-TEST(PasswordCheck, WrongOrCancelledIsRejected) {
+TEST(PasswordCheck, FailsClosed) {
   testsupport::TempDir dir;
-  // pam_unix asks for the password; a cancelled prompt and a wrong password are both rejected.
-  std::string conf = Config(dir, "pam_unix.so");
-  ScriptedPrompter cancelled;
-  cancelled.answer = false;
-  EXPECT_EQ(AuthenticateCurrentUser("tessarin-test", conf.c_str(), cancelled), PamOutcome::Rejected);
-  EXPECT_EQ(cancelled.asked, 1);
-  ScriptedPrompter wrong;
-  wrong.typed = "certainly-not-the-password";
-  EXPECT_EQ(AuthenticateCurrentUser("tessarin-test", conf.c_str(), wrong), PamOutcome::Rejected);
+  // A wrong password for pam_unix, a module that is not there, an empty configuration, and a
+  // module that asks a second question: all are wrong passwords, never an open lock.
+  struct Case {
+    const char* auth;
+  } cases[] = {{"auth required pam_unix.so\n"},
+               {"auth required pam_no_such_module.so\n"},
+               {""},
+               {"auth required pam_unix.so\nauth required pam_unix.so try_first_pass=no\n"}};
+  for (const Case& c : cases) {
+    std::string message;
+    EXPECT_EQ(Check(Config(dir, c.auth), "certainly-not-the-password", &message), PamOutcome::Rejected) << c.auth;
+    EXPECT_FALSE(message.empty()) << c.auth;
+  }
+  std::string why;
+  EXPECT_TRUE(PamCanStart("tessarin-test", *LockingUserName(), dir.path().c_str(), &why)) << why;
 }
 
 TEST(SecretBuffer, HoldsAndWipesText) {

@@ -1,0 +1,41 @@
+#include "platform/system/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/system/debug_log.h"
+
+namespace platform {
+InstanceLock::~InstanceLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::string InstanceLock::Path() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime) return std::string(runtime) + "/tessarin.lock";
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/tessarin-" + std::to_string(getuid());
+  mkdir(folder.c_str(), 0700);
+  return folder + "/tessarin.lock";
+}
+
+bool InstanceLock::Take(bool hold) {
+  // O_NOFOLLOW: a link planted in a shared folder must not make us lock (or create) another file.
+  int fd = open(Path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    DebugSkip("one copy", "the lock file cannot be opened; going on without it");
+    return true;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  if (hold) fd_ = fd;
+  else close(fd);
+  return true;
+}
+}  // namespace platform
