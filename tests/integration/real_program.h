@@ -184,6 +184,7 @@ class ProgramFolder {
       if (fs::exists(kBin + "/" + f)) fs::create_symlink(kBin + "/" + f, dir_ / f);
     fs::create_directories(config_ / "tessarin");
     setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);  // the one-copy lock file of this test
   }
   std::string path() const { return dir_.path(); }
   std::string operator/(const std::string& name) const { return dir_ / name; }
@@ -214,6 +215,7 @@ class ProgramFolder {
  private:
   testsupport::TempDir dir_;
   testsupport::TempDir config_;
+  testsupport::TempDir runtime_;
 };
 
 // The X window id with that exact caption, or 0.

@@ -4,6 +4,12 @@
 //   x_helper grab                               exits 0 when it could grab the keyboard, 1 when not
 //   x_helper children <window id>              prints the ids of the window's children
 //   x_helper viewable <window id>              exits 0 when the window is mapped and viewable
+//   x_helper hold-keyboard                      grabs the keyboard, prints "held", lives until killed
+//   x_helper popup <rgb>                        maps an override-redirect window of that colour
+//                                               at 40,40 200x150, prints its id, lives until killed
+//   x_helper keylog <file>                      maps a window that takes the focus and appends
+//                                               every key it receives to the file
+//   x_helper unmap <window id>                  unmaps a window (any client may)
 //   x_helper pointer-visible                   exits 0 when the pointer's image has a visible
 //                                               pixel, 1 when it is wholly transparent
 #include <X11/Xatom.h>
@@ -39,6 +45,61 @@ int main(int argc, char** argv) {
       }
       usleep(20000);
     }
+  }
+  auto live = [&] {
+    for (;;) {
+      while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+      }
+      usleep(20000);
+    }
+  };
+  if (mode == "hold-keyboard") {
+    if (XGrabKeyboard(d, DefaultRootWindow(d), True, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) return 1;
+    XSync(d, False);
+    std::printf("held\n");
+    std::fflush(stdout);
+    live();
+  }
+  if (mode == "popup" && argc == 3) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = std::strtoul(argv[2], nullptr, 0);
+    Window win = XCreateWindow(d, DefaultRootWindow(d), 40, 40, 200, 150, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d, win);
+    XSync(d, False);
+    std::printf("%lu\n", win);
+    std::fflush(stdout);
+    live();
+  }
+  if (mode == "keylog" && argc == 3) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // a focus asked too early is asked again
+    Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 300, 200, 0, 0, 0x406080);
+    XSelectInput(d, win, KeyPressMask | StructureNotifyMask);
+    XMapWindow(d, win);
+    XSync(d, False);
+    for (;;) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == MapNotify || e.type == ReparentNotify || e.type == ConfigureNotify)
+        XSetInputFocus(d, win, RevertToParent, CurrentTime);
+      if (e.type == KeyPress) {
+        char text[16] = {0};
+        KeySym sym;
+        XLookupString(&e.xkey, text, sizeof text - 1, &sym, nullptr);
+        if (FILE* f = std::fopen(argv[2], "a")) {
+          std::fprintf(f, "%s", text[0] ? text : "?");
+          std::fclose(f);
+        }
+      }
+    }
+  }
+  if (mode == "unmap" && argc == 3) {
+    XUnmapWindow(d, Window(std::strtoul(argv[2], nullptr, 0)));
+    XSync(d, False);
+    return 0;
   }
   if (mode == "grab") {
     int r = XGrabKeyboard(d, DefaultRootWindow(d), True, GrabModeAsync, GrabModeAsync, CurrentTime);
