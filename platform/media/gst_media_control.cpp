@@ -69,7 +69,9 @@ void KeepOnlyEndMessages(GstElement* pipeline) {
   gst_bus_set_sync_handler(
       bus,
       [](GstBus*, GstMessage* m, gpointer) {
-        return (GST_MESSAGE_TYPE(m) & (GST_MESSAGE_EOS | GST_MESSAGE_ERROR)) ? GST_BUS_PASS : GST_BUS_DROP;
+        if (GST_MESSAGE_TYPE(m) & (GST_MESSAGE_EOS | GST_MESSAGE_ERROR)) return GST_BUS_PASS;
+        gst_message_unref(m);  // a dropped message is the handler's to free
+        return GST_BUS_DROP;
       },
       nullptr, nullptr);
   gst_object_unref(bus);

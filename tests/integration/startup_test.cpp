@@ -24,7 +24,7 @@ uint32_t HelperWindow(Process& p, const testsupport::TempDir& dir, const std::st
 
 TEST(SingleInstance, ARunningDisplayOrDialogStopsEveryNewStart) {
   for (bool windowManager : {false, true}) {
-    for (const char* caption : {"Vantorel_Main", "Tessarinの設定"}) {
+    for (const char* running : {"", "/c"}) {
       XServer x;
       ASSERT_TRUE(x.ok());
       Process wm;
@@ -32,18 +32,32 @@ TEST(SingleInstance, ARunningDisplayOrDialogStopsEveryNewStart) {
         wm.Start({"openbox", "--sm-disable"});
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
       }
-      testsupport::TempDir dir;
-      Process other;
-      ASSERT_NE(HelperWindow(other, dir, caption), 0u);
-      ASSERT_TRUE(WaitFor([&] { return FindWindowByCaption(caption) != 0; }));
       ProgramFolder folder;
+      Process first = folder.Start(running[0] ? std::vector<std::string>{running} : std::vector<std::string>{});
+      ASSERT_TRUE(WaitFor([&] { return WindowShown(running[0] ? "Tessarinの設定" : "Vantorel_Main"); }));
+      const int textures = folder.TextureFileCount();
       for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"/s"}, {}, {"/c"}, {"/p", "1234"}}) {
         Process p = folder.Start(args);
-        EXPECT_TRUE(p.WaitForExit()) << caption;
+        EXPECT_TRUE(p.WaitForExit()) << running;
         EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_EQ(folder.TextureFileCount(), 0);
+        EXPECT_EQ(folder.TextureFileCount(), textures);
       }
+      EXPECT_TRUE(first.Running());
     }
+  }
+}
+
+TEST(SingleInstance, AForeignWindowWithTheCaptionStopsNothing) {
+  for (const char* caption : {"Vantorel_Main", "Tessarinの設定"}) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    testsupport::TempDir dir;
+    Process impostor;  // a terminal whose title a program set, say
+    ASSERT_NE(HelperWindow(impostor, dir, caption), 0u);
+    ProgramFolder folder;
+    Process p = folder.Start({});
+    EXPECT_TRUE(WaitFor([&] { return folder.TextureFileCount() == 13; })) << caption;
+    EXPECT_TRUE(p.Running()) << caption;
   }
 }
 
@@ -101,12 +115,11 @@ TEST(Preview, LivesInsideTheHostAndGoesWithIt) {
 TEST(Preview, NotStartedWhileTheDisplayRuns) {
   XServer x;
   ASSERT_TRUE(x.ok());
-  testsupport::TempDir dir;
-  Process display, host;
-  ASSERT_NE(HelperWindow(display, dir, "Vantorel_Main"), 0u);
+  ProgramFolder folder;
+  Process display = folder.Start({}), host;
+  ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); }));
   testsupport::TempDir dir2;
   uint32_t id = HelperWindow(host, dir2, "Host");
-  ProgramFolder folder;
   Process preview = folder.Start({"/p", std::to_string(id)});
   EXPECT_TRUE(preview.WaitForExit());
   EXPECT_TRUE(Output(kBin + "/x_helper children " + std::to_string(id)).empty());
