@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/startup.h"
+#include "core/command_line.h"
 #include "core/launch_mode.h"
 #include "display/display_window.h"
 #include "lock/locker.h"
@@ -26,7 +27,8 @@ class Application {
  public:
   Application(int argc, char** argv)
       : argv0_(argv[0]),
-        state_(platform::ProgramFolderFromInvocation(argv[0]), core::ArgumentTextFromArgs(argc, argv)),
+        commandLine_(core::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"))),
+        state_(platform::ProgramFolderFromInvocation(argv[0]), commandLine_.argumentText),
         music_(media_, state_.settings) {
     if (argc == 3 && std::string(argv[1]) == lock::kDrawUnderLockArgument)
       drawUnderLock_ = uint32_t(std::strtoul(argv[2], nullptr, 10));
@@ -34,6 +36,16 @@ class Application {
 
   int Run() {
     if (drawUnderLock_) return DrawUnderLock();
+    using Action = core::CommandLine::Action;
+    switch (commandLine_.action) {
+      case Action::Help: std::fputs(core::UsageText().c_str(), stdout); return 0;
+      case Action::Version: std::printf("tessarin %s\n", TESSARIN_VERSION); return 0;
+      case Action::BadOption:
+        std::fprintf(stderr, "tessarin: %s (see tessarin --help)\n", commandLine_.problem.c_str());
+        return 2;
+      case Action::HostMode: return DrawInHost();
+      case Action::ModeLetters: break;
+    }
     app::StartUpContinuations next;
     next.startPreview = [this](uint32_t host) { StartPreview(host); };
     next.showSettingsDialogModal = [this] { ShowSettingsDialog(); };
@@ -67,6 +79,7 @@ class Application {
       std::fprintf(stderr, "tessarin: no X display to show the screen saver on\n");
       std::exit(1);
     }
+    commandLine_.overrides.ApplyTo(state_.settings);
     display_ = std::make_unique<display::DisplayWindow>(state_, music_, random_);
     display_->Load();
   }
@@ -80,6 +93,23 @@ class Application {
       return state_.settings.MusicKind == core::music_kind::Cd;
     };
     return lock::RunLock(request);
+  }
+
+  // Inside a screen-saver host's window: no music, no grabs, no one-copy rule; the host
+  // ends the run with SIGTERM.
+  int DrawInHost() {
+    uint32_t window = commandLine_.hostWindow;
+    if (commandLine_.rootWindow && !window) window = platform::ScreenRootWindow();
+    core::LoadSettings(state_.settings, state_.SettingsFile());
+    commandLine_.overrides.ApplyTo(state_.settings);
+    if (!window || !EnsureApplication()) {
+      std::fprintf(stderr, "tessarin: no X display or window to draw in\n");
+      return 1;
+    }
+    display_ = std::make_unique<display::DisplayWindow>(state_, music_, random_);
+    display_->EmbedIn(window, false);
+    display_->Load();
+    return app_->exec();
   }
 
   // The scene inside the lock's cover, with its music; the arrows that step the CD's
@@ -116,6 +146,7 @@ class Application {
   }
 
   const char* argv0_;
+  core::CommandLine commandLine_;
   uint32_t drawUnderLock_ = 0;
   int lockResult_ = 0;
   platform::InstanceLock oneCopy_;

@@ -50,6 +50,16 @@ void Camera::RaiseCamError(int number, const char* description) {
   if (CamError) CamError("Error (" + std::to_string(number) + ":" + description + ")");
 }
 
+void Camera::Reproject(float Povy, float aspect, float zn, float zf, const D3DVIEWPORT8& viewport) {
+  const D3DMATRIX translation = translationMatrix_, rotation = rotationMatrix_;
+  const float yaw = yaw_, pitch = pitch_, roll = roll_;
+  SetupProjection(Povy, aspect, zn, zf, viewport, monitorAngles_);
+  translationMatrix_ = translation;
+  rotationMatrix_ = rotation;
+  yaw_ = yaw, pitch_ = pitch, roll_ = roll;
+  UpdateAxes();
+}
+
 void Camera::SetupProjection(float Povy, float aspect, float zn, float zf, const D3DVIEWPORT8& viewport,
                              bool bMonitorAngles) {
   Trapped([&] {

@@ -31,6 +31,9 @@ class Camera {
   void MoveForward(float Dist);
   void LookAtSetTop(const d3d::D3DVECTOR& vLookAt, const d3d::D3DVECTOR& vUp);
   void LookAt(const d3d::D3DVECTOR& vLookAt);
+  // A new projection and viewport for a resized picture; where the camera is and where it
+  // looks stay as they are.
+  void Reproject(float Povy, float aspect, float zn, float zf, const d3d::D3DVIEWPORT8& viewport);
   bool InView(float& vSX, float& vSY, float& vSZ, float& DistToTarg, const d3d::D3DVECTOR& vTarget) const;
 
   float yaw() const;

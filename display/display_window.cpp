@@ -108,6 +108,7 @@ void DisplayWindow::Load() {
   setAutoFillBackground(true);
   drawingArea_->setPalette(black);
   PlaceDrawingArea();
+  scene::ClaimTextureFiles(state_.ProgramFolder());
   scene::WriteTextureFiles(state_.ProgramFolder());
   scene::DeleteTextureFilesAtExit(state_.ProgramFolder());
   if (!InitDevice()) {
@@ -139,11 +140,24 @@ void DisplayWindow::Load() {
 
 void DisplayWindow::ShowInHost() {
   show();
-  // The host decides when the run ends; when its window goes, so does the run.
+  // The host decides when the run ends; when its window goes, so does the run. When it
+  // resizes its window, the band is laid out again for the new size.
   connect(&hostWatch_, &QTimer::timeout, this, [this] {
-    if (platform::IsWindow(host_)) return;
-    Unload();
-    EndProcess(0);
+    platform::RECT r;
+    if (!platform::GetWindowRect(host_, &r)) {
+      Unload();
+      EndProcess(0);
+      return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(int((r.right - r.left) / ratio), int((r.bottom - r.top) / ratio));
+    if (size == this->size() || size.isEmpty()) return;
+    resize(size);
+    PlaceDrawingArea();
+    if (device_ && device_->FollowAreaSize(drawingArea_->size())) {
+      const QSize area = drawingArea_->size() * ratio;
+      frame_.ResizeView(area.width(), area.height());
+    }
   });
   hostWatch_.start(250);
 }

@@ -10,6 +10,7 @@ namespace {
 constexpr float kLightRange = 2000;
 constexpr float kFarPlane = 4000;
 constexpr float kNearPlane = 1;
+constexpr float kFieldOfView = float(3.14159265 / 4);
 constexpr float kStartDistance = 120;
 }  // namespace
 
@@ -38,8 +39,7 @@ void SceneFrame::SetupCamera(int32_t areaWidth, int32_t areaHeight) {
     D3DVECTOR up = MakeD3DVector(0, 1, 0);
     if (areaWidth == 0) throw FrameAbandoned{};  // division by a zero width
     float aspect = h / w;
-    float povy = float(3.14159265 / 4);
-    d_.Camera->InitCamVec(povy, aspect, kNearPlane, kFarPlane, viewport, true, pos, lookAt, up);
+    d_.Camera->InitCamVec(kFieldOfView, aspect, kNearPlane, kFarPlane, viewport, true, pos, lookAt, up);
     Must(d_.Device->SetTransform(D3DTS_PROJECTION, d_.Camera->ProjectionMatrix()));
     Must(d_.Device->SetTransform(D3DTS_VIEW, d_.Camera->Viewmatrix()));
     Must(d_.Device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE));
@@ -48,5 +48,14 @@ void SceneFrame::SetupCamera(int32_t areaWidth, int32_t areaHeight) {
   } catch (const FrameAbandoned&) {
     platform::DebugSkip("camera set-up", "a step failed; the rest of the set-up is skipped");
   }
+}
+
+void SceneFrame::ResizeView(int32_t areaWidth, int32_t areaHeight) {
+  if (d_.Device == nullptr || !d_.Camera || areaWidth <= 0 || areaHeight <= 0) return;
+  D3DVIEWPORT8 viewport;
+  if (d3d::FAILED(d_.Device->GetViewport(&viewport))) return;
+  d_.Camera->Reproject(kFieldOfView, float(areaHeight) / float(areaWidth), kNearPlane, kFarPlane, viewport);
+  if (d3d::FAILED(d_.Device->SetTransform(D3DTS_PROJECTION, d_.Camera->ProjectionMatrix())))
+    platform::DebugSkip("camera set-up", "the new projection cannot be set");
 }
 }  // namespace scene

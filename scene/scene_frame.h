@@ -57,6 +57,8 @@ class SceneFrame {
 
   // Camera, projection, light and fixed render states, once per run.
   void SetupCamera(int32_t areaWidth, int32_t areaHeight);
+  // The drawing area has a new size: the projection follows, the viewpoint stays.
+  void ResizeView(int32_t areaWidth, int32_t areaHeight);
   void SetupLights();
 
   const ViewpointState& Viewpoint() const { return viewpoint_; }

@@ -12,6 +12,7 @@
 #include "platform/desktop/picture_storage.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
+#include "platform/system/instance_lock.h"
 
 namespace scene {
 constexpr int kTextureCount = 13;
@@ -60,10 +61,33 @@ void DeleteTextureFilesAtExit(const std::string& folder) {
   (void)registered;
 }
 
+namespace {
+// Every run that uses a folder's texture files shares this; the files are deleted only by a
+// run that has it alone (two screen-saver hosts may run us at once in one folder).
+platform::SharedUse& TextureFilesUse() {
+  static platform::SharedUse use;
+  return use;
+}
+std::string UseName(const std::string& folder) {
+  char hash[32];
+  std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(folder));
+  return std::string("textures-") + hash;
+}
+}  // namespace
+
+void ClaimTextureFiles(const std::string& folder) {
+  TextureFilesUse().Join(UseName(folder));
+}
+
 void DeleteTextureFiles(const std::string& folder) {
+  if (!TextureFilesUse().Alone(UseName(folder))) {
+    platform::DebugSkip("texture files", "another run still uses them; they stay");
+    return;
+  }
   for (int i = 0; i < kTextureCount; ++i) {
     std::string path = platform::JoinProgramPath(folder, TextureFileName(i));
     if (!platform::DeleteFileA(path)) platform::DebugSkip("texture files", "cannot delete " + path);
   }
+  TextureFilesUse().Leave();  // a run starting now may write them again
 }
 }  // namespace scene

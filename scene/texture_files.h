@@ -8,7 +8,10 @@ namespace scene {
 std::string TextureFileName(int index);
 // Writes every picture, replacing stale files; a file that cannot be written is skipped.
 void WriteTextureFiles(const std::string& programFolder);
-// Deletes every texture file; one that is missing or cannot be deleted does not stop the rest.
+// Marks the files of the folder as used by this run until it ends (call before writing them).
+void ClaimTextureFiles(const std::string& programFolder);
+// Deletes every texture file, unless another run still uses them; one that is missing or
+// cannot be deleted does not stop the rest.
 void DeleteTextureFiles(const std::string& programFolder);
 // Deletes them also when the process is ended by a library (the X server going away ends
 // the program through exit()).

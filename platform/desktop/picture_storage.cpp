@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -61,10 +62,12 @@ std::vector<uint8_t> EncodeAsBitmap(const QImage& picture) {
 }
 
 bool WriteWholeFile(const std::vector<uint8_t>& bytes, const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  // Written beside and renamed into place: another run reading the file meanwhile sees the
+  // old file or the new one, never half of one.
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) return false;
   const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-  return written == qint64(bytes.size()) && file.flush();
+  return written == qint64(bytes.size()) && file.commit();
 }
 
 bool SavePictureAsBitmap(const QImage& picture, const std::string& path) {

@@ -284,6 +284,13 @@ void GlDevice::UseSoftwareShortcuts() {
                                                 GlString(GL_VENDOR) + "\n" + renderer + "\n" + GlString(GL_VERSION));
 }
 
+bool GlDevice::FollowAreaSize(QSize areaSize) {
+  if (!surface_->Resize(areaSize) || !MakeCurrent()) return false;
+  QSize size = surface_->PixelSize();
+  renderer_->SetViewportSize(size.width(), size.height());
+  return true;
+}
+
 std::string GlDevice::Description() const {
   return std::string(kind_ == DeviceKind::Hardware ? "hardware" : "reference") + " device: " + GlString(GL_VENDOR) +
          ", " + GlString(GL_RENDERER) + ", " + GlString(GL_VERSION);

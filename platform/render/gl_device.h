@@ -33,6 +33,9 @@ class GlDevice : public d3d::Direct3DDevice8 {
   // Creates a device of the given kind with its presentation surface inside area; nothing,
   // with the reason in why, when this display cannot have one.
   static std::unique_ptr<GlDevice> Create(QWidget* area, DeviceKind kind, std::string* why);
+  // Follows a new size of its area: the surface and the viewport. False when this device
+  // cannot (the software device keeps its first size).
+  bool FollowAreaSize(QSize areaSize);
   ~GlDevice() override;
 
   // Called when the presentation surface needs repainting (the drawing area's paint).

@@ -122,6 +122,11 @@ class WindowSurface : public Surface {
     context_.swapBuffers(window_);
   }
   QSize PixelSize() const override { return window_->size() * window_->devicePixelRatio(); }
+  bool Resize(QSize size) override {
+    container_->setGeometry(0, 0, size.width(), size.height());
+    window_->resize(size);
+    return true;
+  }
   QImage Grab() override { return last_; }
 
  private:

@@ -17,6 +17,8 @@ class Surface {
   virtual void Present() = 0;
   virtual QSize PixelSize() const = 0;
   virtual QImage Grab() = 0;
+  // Follows a new size of the area it lives in (in the area's own units); true when it did.
+  virtual bool Resize(QSize) { return false; }
   // Keep a copy of every presented frame (for tests and screenshots; costs a read-back).
   bool capture = false;
   std::function<void()> onExposed;

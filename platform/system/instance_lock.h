@@ -8,6 +8,10 @@
 #include <string>
 
 namespace platform {
+// The user's runtime folder: $XDG_RUNTIME_DIR, or a folder of the user's own (mode 0700)
+// under the temporary folder when that is unset.
+std::string UserRuntimeFolder();
+
 class InstanceLock {
  public:
   InstanceLock() = default;
@@ -18,6 +22,26 @@ class InstanceLock {
   // tested and let go at once (a preview starts beside nothing that holds it).
   bool Take(bool hold);
   static std::string Path();
+
+ private:
+  int fd_ = -1;
+};
+
+// A thing several processes use at once (a folder's texture files): each joins it, and only
+// a process that finds itself alone may remove it.
+class SharedUse {
+ public:
+  SharedUse() = default;
+  ~SharedUse();
+  SharedUse(const SharedUse&) = delete;
+  SharedUse& operator=(const SharedUse&) = delete;
+  // Joins the users of the named thing; waits while a process that was alone removes it.
+  void Join(const std::string& name);
+  // True when no other process has joined; from then on this process has it alone until it
+  // ends, so a process joining meanwhile waits. True too when nobody could ever join.
+  bool Alone(const std::string& name);
+  // Leaves: the thing is neither used nor held alone by this process any more.
+  void Leave();
 
  private:
   int fd_ = -1;

@@ -161,6 +161,11 @@ HWND FindProgramWindow(const std::string& caption) {
   return FindWindowWhere([&](Display* d, Window w) { return Caption(d, w) == caption && MadeByThisProgram(d, w); });
 }
 
+HWND ScreenRootWindow() {
+  DisplayPtr d = OpenDisplay();
+  return d ? HWND(DefaultRootWindow(d.get())) : 0;
+}
+
 HWND GetForegroundWindow() {
   DisplayPtr d = OpenDisplay();
   if (!d) return 0;

@@ -26,6 +26,8 @@ HWND GetForegroundWindow();
 // False (and an all-zero rectangle) when the id names no window.
 bool GetWindowRect(HWND window, RECT* rect);
 bool IsWindow(HWND window);
+// The root window of the display's default screen; 0 without a display.
+HWND ScreenRootWindow();
 // True when the X display can be opened.
 bool DisplayAvailable();
 
