@@ -20,6 +20,7 @@ struct Recorder {
   std::vector<std::string> existingCaptions;
   int cursorCount = 0;
   int16_t passwordFlag = 0;
+  bool lockFileFree = true;
   uint32_t foreground = 4242;
 
   StartUpServices Services() {
@@ -29,6 +30,10 @@ struct Recorder {
       for (auto& e : existingCaptions)
         if (e == c) return true;
       return false;
+    };
+    s.claimOneCopy = [this](bool hold) {
+      calls.push_back(hold ? "claim" : "test claim");
+      return lockFileFree;
     };
     s.foregroundWindow = [this] {
       calls.push_back("foreground");
@@ -49,7 +54,8 @@ struct Recorder {
   }
   StartUpContinuations Next() {
     return {[this](uint32_t h) { calls.push_back("preview " + std::to_string(h)); },
-            [this] { calls.push_back("dialog"); }, [this] { calls.push_back("display"); }};
+            [this] { calls.push_back("dialog"); }, [this] { calls.push_back("display"); },
+            [this] { calls.push_back("lock"); }};
   }
 };
 
@@ -60,7 +66,7 @@ std::vector<std::string> RunStartUp(const std::string& text, Recorder& r, Proces
   AfterStartUp a = StartUp(module, r.Services(), r.Next());
   if (after) *after = a;
   if (out) *out = module;
-  std::vector<std::string> calls(r.calls.begin() + 2, r.calls.end());  // after the two lookups
+  std::vector<std::string> calls(r.calls.begin() + 3, r.calls.end());  // after the one-copy checks
   return calls;
 }
 }  // namespace
@@ -72,8 +78,8 @@ TEST(StartUp, DispatchesEveryMode) {
     V calls;
     AfterStartUp after;
   } cases[] = {
-      {"/s", {"saver on", "cursor -1", "registry", "display"}, AfterStartUp::RunWhileWindowsLoaded},
-      {"-S junk", {"saver on", "cursor -1", "registry", "display"}, AfterStartUp::RunWhileWindowsLoaded},
+      {"/s", {"registry", "saver on", "cursor -1", "display"}, AfterStartUp::RunWhileWindowsLoaded},
+      {"-S junk", {"registry", "saver on", "cursor -1", "display"}, AfterStartUp::RunWhileWindowsLoaded},
       {"", {"registry", "display"}, AfterStartUp::RunWhileWindowsLoaded},
       {"/p 1234", {"preview 1234"}, AfterStartUp::RunWhileWindowsLoaded},
       {"/p:1234", {"preview 1234"}, AfterStartUp::RunWhileWindowsLoaded},
@@ -94,6 +100,18 @@ TEST(StartUp, DispatchesEveryMode) {
   }
 }
 
+TEST(StartUp, WithThePasswordOnTheLockComesFirst) {
+  Recorder r;
+  r.passwordFlag = 1;
+  AfterStartUp after;
+  // Nothing else is done before the lock: no settings, no saver flag, no cursor.
+  EXPECT_EQ(RunStartUp("/s", r, nullptr, &after), (std::vector<std::string>{"registry", "lock"}));
+  EXPECT_EQ(after, AfterStartUp::EndProcess);
+  Recorder test;
+  test.passwordFlag = 1;
+  EXPECT_EQ(RunStartUp("", test), (std::vector<std::string>{"registry", "display"}));  // test mode never locks
+}
+
 TEST(StartUp, HidesTheCursorWhateverTheCountWas) {
   Recorder r;
   r.cursorCount = 3;
@@ -102,16 +120,24 @@ TEST(StartUp, HidesTheCursorWhateverTheCountWas) {
 }
 
 TEST(StartUp, ASecondCopyStartsNothing) {
-  for (const char* caption : {core::kDisplayCaption, core::kDialogCaption}) {
+  // Found by its window, or by the lock file it holds.
+  for (const char* caption : {core::kDisplayCaption, core::kDialogCaption, ""}) {
     for (const char* text : {"/s", "/p 1234", "/c", ""}) {
-      Recorder r;
-      r.existingCaptions = {caption};
-      AfterStartUp after;
-      TempDir dir;
-      ProcessState module(dir.path(), text);
-      after = StartUp(module, r.Services(), r.Next());
-      EXPECT_EQ(after, AfterStartUp::EndProcess);
-      for (const std::string& call : r.calls) EXPECT_EQ(call.rfind("find ", 0), 0u) << call;
+      for (int16_t flag : {0, 1}) {
+        Recorder r;
+        r.existingCaptions = {caption};
+        r.lockFileFree = caption[0] != 0;
+        r.passwordFlag = flag;
+        TempDir dir;
+        ProcessState module(dir.path(), text);
+        AfterStartUp after = StartUp(module, r.Services(), r.Next());
+        // A locking run that cannot lock must not end with success.
+        const bool locking = std::string(text) == "/s" && flag != 0;
+        EXPECT_EQ(after, locking ? AfterStartUp::Refused : AfterStartUp::EndProcess) << text << " " << flag;
+        for (const std::string& call : r.calls)
+          EXPECT_TRUE(call.rfind("find ", 0) == 0 || call.find("claim") != std::string::npos || call == "registry")
+              << call;
+      }
     }
   }
 }
