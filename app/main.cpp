@@ -15,6 +15,7 @@
 #include "music/music_player.h"
 #include "platform/media/gst_media_control.h"
 #include "platform/system/files.h"
+#include "platform/system/registry.h"
 #include "platform/x11/cursor.h"
 #include "platform/x11/x11_windows.h"
 #include "preview/preview_window.h"
@@ -44,6 +45,7 @@ class Application {
         std::fprintf(stderr, "tessarin: %s (see tessarin --help)\n", commandLine_.problem.c_str());
         return 2;
       case Action::HostMode: return DrawInHost();
+      case Action::SetPasswordLock: return SetPasswordLock(commandLine_.passwordLock);
       case Action::ModeLetters: break;
     }
     app::StartUpContinuations next;
@@ -82,6 +84,18 @@ class Application {
     commandLine_.overrides.ApplyTo(state_.settings);
     display_ = std::make_unique<display::DisplayWindow>(state_, music_, random_);
     display_->Load();
+  }
+
+  static int SetPasswordLock(bool on) {
+    const std::string file = platform::RegistryFilePath();
+    if (!platform::WriteDwordValue("Control Panel\\desktop", "ScreenSaveUsePassword", on ? 1 : 0)) {
+      std::fprintf(stderr, "tessarin: %s cannot be written\n", file.c_str());
+      return 1;
+    }
+    std::printf(on ? "Password lock on: \"tessarin /s\" asks for your login password before it ends (%s).\n"
+                   : "Password lock off: \"tessarin /s\" ends on any input (%s).\n",
+                file.c_str());
+    return 0;
   }
 
   int LockScreen() {

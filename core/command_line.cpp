@@ -49,6 +49,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
     const bool hasValue = i + 1 < args.size();
     if (a == "--help" || a == "-h") return line.action = CommandLine::Action::Help, line;
     if (a == "--version") return line.action = CommandLine::Action::Version, line;
+    if (a == "--password-lock") {
+      const std::string value = hasValue ? args[i + 1] : "";
+      if (value != "on" && value != "off") return bad("--password-lock needs on or off");
+      line.action = CommandLine::Action::SetPasswordLock;
+      line.passwordLock = value == "on";
+      return line;
+    }
     if (a == "-root" || a == "--root") {
       host = line.rootWindow = true;
     } else if (a == "-window-id" || a == "--window-id") {
@@ -114,6 +121,9 @@ Settings for this run only (the settings file is not written):
   --turn left|right|none
   --speed N           turning speed, 1 to 20
   --names, --no-names show or hide the names
+
+Turning the password lock on or off (written to the registry file below):
+  --password-lock on|off
 
   -h, --help          this text
   --version           the version

@@ -18,7 +18,7 @@ struct SettingOverrides {
 };
 
 struct CommandLine {
-  enum class Action { HostMode, Help, Version, ModeLetters, BadOption };
+  enum class Action { HostMode, Help, Version, ModeLetters, BadOption, SetPasswordLock };
   Action action = Action::ModeLetters;
   // Host mode: the window to draw in; with rootWindow, the root window of the display.
   uint32_t hostWindow = 0;
@@ -27,6 +27,7 @@ struct CommandLine {
   // What is left for the mode letters ("/s", "/p 1234" ...), joined by one blank.
   std::string argumentText;
   std::string problem;  // for BadOption
+  bool passwordLock = false;  // for SetPasswordLock: on or off
 };
 
 // xscreensaverWindow is the value of XSCREENSAVER_WINDOW, or null when it is unset.

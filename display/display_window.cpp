@@ -15,6 +15,7 @@
 #include "display/key_codes.h"
 #include "platform/desktop/termination.h"
 #include "platform/system/debug_log.h"
+#include "platform/system/files.h"
 #include "platform/system/ticks.h"
 #include "platform/x11/cursor.h"
 #include "platform/x11/input_grab.h"
@@ -89,6 +90,7 @@ void DisplayWindow::Load() {
     Unload();
     EndProcess(0);
   });
+  platform::LowerOwnPriority();
   winId();  // the native window exists from here on, for the device and the grabs
   platform::RECT hostArea;
   if (host_ && platform::GetWindowRect(host_, &hostArea)) {

@@ -1,9 +1,11 @@
 #include "platform/system/files.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -26,6 +28,13 @@ std::string FoundOnPath(std::string_view name) {
   return {};
 }
 }  // namespace
+
+void LowerOwnPriority() {
+  constexpr int kSaverNiceness = 10;
+  errno = 0;
+  const int now = getpriority(PRIO_PROCESS, 0);
+  if (errno == 0 && now < kSaverNiceness) setpriority(PRIO_PROCESS, 0, kSaverNiceness);
+}
 
 std::string ProgramFolderFromInvocation(std::string_view argv0) {
   std::string invoked(argv0);

@@ -4,6 +4,10 @@
 #include <string_view>
 
 namespace platform {
+// Lowers the process's own scheduling priority to the niceness screen savers run at (10),
+// so a saver running for hours yields to everything the user starts; never raises it.
+void LowerOwnPriority();
+
 // The folder of the path the program was started by: made absolute against the
 // working directory, or found on PATH. A symbolic link to the executable is not
 // resolved, so a folder of links can act as a per-user program folder.

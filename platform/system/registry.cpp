@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -221,6 +223,49 @@ int32_t RegQueryValueExA(HKEY key, const std::string& valueName, uint32_t*, uint
   }
   if (size != nullptr) *size = uint32_t(v.data.size());
   return ERROR_SUCCESS;
+}
+
+bool WriteDwordValue(const std::string& subKey, const std::string& valueName, uint32_t value) {
+  namespace fs = std::filesystem;
+  const std::string path = RegistryFilePath();
+  std::vector<std::string> lines;
+  if (std::ifstream in(path, std::ios::binary); in) {
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+  }
+  if (lines.empty() || (Trim(lines.front()) != "REGEDIT4" && Trim(lines.front()) != "Windows Registry Editor Version 5.00"))
+    lines.insert(lines.begin(), {"REGEDIT4", ""});
+  char text[32];
+  std::snprintf(text, sizeof text, "dword:%08x", value);
+  const std::string header = Lower("[HKEY_CURRENT_USER\\" + subKey + "]");
+  const std::string entry = "\"" + valueName + "\"=" + text;
+  const std::string namePrefix = Lower("\"" + valueName + "\"");
+  auto section = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return Lower(std::string(Trim(l))) == header; });
+  if (section == lines.end()) {
+    if (!lines.back().empty()) lines.push_back("");
+    lines.push_back("[HKEY_CURRENT_USER\\" + subKey + "]");
+    lines.push_back(entry);
+  } else {
+    auto at = section + 1;
+    for (; at != lines.end() && !Trim(*at).empty() && Trim(*at).front() != '['; ++at) {
+      std::string t = Lower(std::string(Trim(*at)));
+      std::string_view rest = t.rfind(namePrefix, 0) == 0 ? Trim(std::string_view(t).substr(namePrefix.size())) : "";
+      if (!rest.empty() && rest.front() == '=') break;
+    }
+    if (at != lines.end() && !Trim(*at).empty() && Trim(*at).front() != '[') *at = entry;
+    else lines.insert(section + 1, entry);
+  }
+  std::error_code error;
+  fs::create_directories(fs::path(path).parent_path(), error);
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    for (const std::string& l : lines) out << l << "\r\n";
+    if (!out.flush()) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 int32_t RegCloseKey(HKEY key) {

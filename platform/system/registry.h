@@ -7,7 +7,8 @@
 // (type N); a value that does not fit the caller's buffer fails with ERROR_MORE_DATA
 // and reports the size needed. Names of keys and values are case-insensitive.
 // A file that cannot be parsed reads as holding no keys at all.
-// Not provided: writing, other root keys, enumeration, security.
+// Writing: one dword value, the rest of the file kept as it is (for turning the lock on).
+// Not provided: writing other types, other root keys, enumeration, security.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -35,4 +36,8 @@ int32_t RegOpenKeyExA(HKEY root, const std::string& subKey, uint32_t options, ui
 int32_t RegQueryValueExA(HKEY key, const std::string& valueName, uint32_t* reserved,
                          uint32_t* type, uint8_t* data, uint32_t* size);
 int32_t RegCloseKey(HKEY key);
+
+// Sets a dword value under HKEY_CURRENT_USER\subKey, replacing it or adding it (and the key),
+// every other line of the file kept; the file is replaced whole. False when it cannot be.
+bool WriteDwordValue(const std::string& subKey, const std::string& valueName, uint32_t value);
 }  // namespace platform

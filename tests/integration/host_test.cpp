@@ -53,6 +53,7 @@ TEST(HostMode, DrawsInsideAWindowGivenInHexAndFollowsItsSize) {
   EXPECT_TRUE(WaitFor([&] { return h.DrawnAt(200, 150); }));
   EXPECT_FALSE(h.DrawnAt(200, 30));  // the black bar above the band
   EXPECT_EQ(Shell(kBin + "/x_helper grab"), 0);  // no grab: the host decides about input
+  EXPECT_EQ(Output("ps -o ni= -p " + std::to_string(p.pid()) + " | tr -d ' '"), "10");  // like other savers
   Shell("xdotool windowsize " + std::to_string(h.id) + " 700 500");
   EXPECT_TRUE(WaitFor([&] { return h.DrawnAt(600, 250); }));  // the band now reaches the new width
   Shell("xdotool key --clearmodifiers space");
@@ -108,4 +109,11 @@ TEST(HostMode, HelpAndVersion) {
   EXPECT_EQ(Shell(folder / "tessarin" + " -h | grep -q -- '-window-id WINDOW'"), 0);
   EXPECT_EQ(Shell(folder / "tessarin" + " --version | grep -q '^tessarin [0-9]'"), 0);
   EXPECT_EQ(Shell(folder / "tessarin" + " -window-id nonsense 2>/dev/null"), 2);
+  // The lock switch writes the registry file the lock reads.
+  const std::string reg = std::string(std::getenv("XDG_CONFIG_HOME")) + "/tessarin/user.reg";
+  EXPECT_EQ(Shell(folder / "tessarin" + " --password-lock on | grep -q 'Password lock on'"), 0);
+  EXPECT_NE(testsupport::ReadFile(reg).find("\"ScreenSaveUsePassword\"=dword:00000001"), std::string::npos);
+  EXPECT_EQ(Shell(folder / "tessarin" + " --password-lock off >/dev/null"), 0);
+  EXPECT_NE(testsupport::ReadFile(reg).find("\"ScreenSaveUsePassword\"=dword:00000000"), std::string::npos);
+  EXPECT_EQ(Shell(folder / "tessarin" + " --password-lock maybe 2>/dev/null"), 2);
 }

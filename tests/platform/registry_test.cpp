@@ -84,3 +84,25 @@ TEST(Registry, MissingOrMalformedFileHasNoKeys) {
     EXPECT_EQ(key, nullptr);
   }
 }
+
+TEST(Registry, TheLockSwitchWritesOneValueAndKeepsTheRest) {
+  const std::string withOthers =
+      "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\desktop]\r\n\"Other\"=dword:00000007\r\n"
+      "\"screensaveusepassword\" = dword:00000000\r\n\r\n[HKEY_CURRENT_USER\\Else]\r\n\"X\"=\"y\"\r\n";
+  const std::string otherKeyOnly = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Else]\n\"X\"=\"y\"\n";
+  for (const std::string* text : {static_cast<const std::string*>(nullptr), &withOthers, &otherKeyOnly}) {
+    RegistryFile file(text);
+    for (uint32_t value : {1u, 0u, 1u}) {
+      ASSERT_TRUE(WriteDwordValue("Control Panel\\desktop", "ScreenSaveUsePassword", value));
+      Query q = QueryDesktop("ScreenSaveUsePassword");
+      EXPECT_EQ(q.status, ERROR_SUCCESS);
+      EXPECT_EQ(q.data[0], value);
+    }
+    if (text == &withOthers) EXPECT_EQ(QueryDesktop("Other").data[0], 7);
+    if (text != nullptr) {
+      HKEY key = nullptr;
+      EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Else", 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
+  }
+}
