@@ -34,8 +34,9 @@ TEST(Install, PerUserPrefixRunsFromItsOwnFolder) {
   ASSERT_EQ(Shell("cmake --install " TESSARIN_BINARY_DIR " --prefix " + prefix.path() + " > /dev/null"), 0);
   for (const char* f : {"bin/tessarin", "lib/tessarin/tessarin", "lib/tessarin/Vantorel1.x",
                         "lib/tessarin/Vantorel2.x", "lib/tessarin/Tessarin.html",
-                        "share/applications/tessarin-settings.desktop", "share/man/man1/tessarin.1"})
-    EXPECT_TRUE(fs::exists(prefix / f)) << f;
+                        "share/applications/tessarin-settings.desktop", "share/man/man1/tessarin.1.gz",
+                        "share/xscreensaver/config/tessarin.xml", "etc/pam.d/tessarin"})
+    EXPECT_TRUE(fs::exists(prefix / f)) << f;  // everything under the prefix, the PAM service too
   setenv("XDG_DATA_HOME", home.path().c_str(), 1);
   RunInstalled({prefix / "bin/tessarin"}, prefix / "lib/tessarin");
   EXPECT_FALSE(fs::exists(home / "tessarin"));  // a writable program folder needs no per-user one
@@ -65,8 +66,14 @@ TEST(Install, DebianPackageHoldsTheProgramFolder) {
   std::string listing = Output("dpkg -c " + deb);
   for (const char* f : {"./usr/bin/tessarin", "./usr/lib/tessarin/tessarin", "./usr/lib/tessarin/Vantorel1.x",
                         "./usr/lib/tessarin/Vantorel2.x", "./usr/lib/tessarin/Tessarin.html", "./etc/pam.d/tessarin",
-                        "./usr/share/applications/tessarin-settings.desktop", "./usr/share/man/man1/tessarin.1"})
+                        "./usr/share/applications/tessarin-settings.desktop", "./usr/share/man/man1/tessarin.1.gz",
+                        "./usr/share/doc/tessarin/copyright", "./usr/share/doc/tessarin/changelog.gz",
+                        "./usr/share/xscreensaver/config/tessarin.xml"})
     EXPECT_NE(listing.find(f), std::string::npos) << f;
+  EXPECT_NE(Output("dpkg-deb -I " + deb + " conffiles"), "");
+  // Debian's own package checker finds no error (warnings and notes are allowed).
+  const std::string report = Output("lintian --fail-on error " + deb + " 2>&1; echo status=$?");
+  EXPECT_NE(report.find("status=0"), std::string::npos) << report;
 }
 
 TEST(SettingsWrite, AFullDiskLeavesTheOldFileWhole) {
