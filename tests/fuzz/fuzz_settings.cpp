@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/process_state.h"
+#include "app/startup.h"
 #include "core/settings.h"
 
 static std::string Folder() {
