@@ -29,6 +29,7 @@ namespace {
 constexpr int kRenderIntervalMs = 10;
 constexpr int kCdMonitorIntervalMs = 200;
 constexpr int kMp3CheckIntervalMs = 1000;
+constexpr int kSightCheckMs = 250;
 
 int KeyCodeOf(const QKeyEvent* e) {
   return WindowsKeyCodeOf(e->key());
@@ -137,6 +138,12 @@ void DisplayWindow::Load() {
     activateWindow();
     HoldGrabWhileSaverRuns();
   }
+  // Nothing is drawn while nobody can see it: a monitor powered down, a window wholly
+  // covered or hidden. Coverage is told at once; map state and power are looked at 4 times a second.
+  sight_ = std::make_unique<platform::SightWatch>(windowHandle());
+  sight_->onChange = [this] { FollowSight(); };
+  connect(&sightCheck_, &QTimer::timeout, this, [this] { FollowSight(); });
+  sightCheck_.start(kSightCheckMs);
   frameTimer.start();
 }
 
@@ -211,7 +218,10 @@ bool DisplayWindow::InitDevice() {
                                       " device not available: " + why);
   }
   if (!device_) return false;
-  device_->onExposed = [this] { RenderFrame(); };
+  device_->onExposed = [this] {
+    RenderFrame();
+    FollowSight();
+  };
   device_->onInput = [this](QEvent* e) { HandleAreaInput(e); };
   fields_.Device = device_.get();
   fields_.D3DX = d3dx_.get();
@@ -232,6 +242,17 @@ void DisplayWindow::CreateLabelFont() {
     platform::DebugSkip("label font", "cannot be created");
 }
 
+void DisplayWindow::FollowSight() {
+  if (unloaded_ || !sight_) return;
+  const bool seen = sight_->Seen();
+  if (seen && !frameTimer.isActive()) {
+    frameTimer.start();
+    RenderFrame();  // at once; the clock catches the motion up as after any gap
+  } else if (!seen && frameTimer.isActive()) {
+    frameTimer.stop();
+  }
+}
+
 void DisplayWindow::RenderFrame() {
   if (unloaded_ || !device_) return;
   if (grabWanted_ && !grabHeld_) grabHeld_ = platform::GrabInput(windowHandle());  // retried until held
@@ -242,6 +263,7 @@ void DisplayWindow::Unload() {
   if (unloaded_) return;
   unloaded_ = true;
   frameTimer.stop();
+  sightCheck_.stop();
   scene::DeleteTextureFiles(state_.ProgramFolder());
   ReleaseDevice();
 }

@@ -11,6 +11,7 @@
 #include "display/session_input.h"
 #include "music/music_player.h"
 #include "platform/render/gl_device.h"
+#include "platform/x11/sight.h"
 #include "scene/catalogue.h"
 #include "scene/scene_frame.h"
 
@@ -78,6 +79,10 @@ class DisplayWindow : public QWidget {
   scene::DisplayFields fields_;
   scene::SceneFrame frame_;
   FirstMoveRecord formMove_, areaMove_;
+  void FollowSight();
+
+  std::unique_ptr<platform::SightWatch> sight_;
+  QTimer sightCheck_;
   uint32_t host_ = 0;
   bool playMusic_ = true;
   QTimer hostWatch_;

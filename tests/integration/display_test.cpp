@@ -1,5 +1,8 @@
 // The full-screen display as a user meets it.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
 
 #include "tests/integration/real_program.h"
 
@@ -200,4 +203,54 @@ TEST(Display, TheXServerGoingAwayEndsTheRun) {
   x.reset();  // the server ends
   EXPECT_TRUE(p.WaitForExit());
   EXPECT_EQ(folder.TextureFileCount(), 0) << "exit code " << p.exitCode();
+}
+
+namespace {
+// Seconds of CPU the process has used so far.
+double CpuSeconds(pid_t pid) {
+  std::string stat = testsupport::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::atol(field.c_str());
+  return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+double CpuShareOver(pid_t pid, std::chrono::milliseconds span) {
+  const double before = CpuSeconds(pid);
+  std::this_thread::sleep_for(span);
+  return (CpuSeconds(pid) - before) / (double(span.count()) / 1000);
+}
+}  // namespace
+
+TEST(Display, DrawsNothingWhileNobodyCanSeeIt) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  ProgramFolder folder;
+  folder.WriteSettings("視点・回転=0\r\n");
+  Process p = folder.Start({});
+  ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const auto span = std::chrono::milliseconds(2000);
+  const double visible = CpuShareOver(p.pid(), span);
+  EXPECT_GT(visible, 0.05);
+  {  // wholly covered by another window
+    Process cover;
+    testsupport::TempDir dir;
+    cover.Start({kBin + "/x_helper", "popup", "0x102030", "1024", "768"}, dir / "id");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_LT(CpuShareOver(p.pid(), span), 0.03) << "visible: " << visible;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_GT(CpuShareOver(p.pid(), span), visible / 3);  // drawing again once uncovered
+  // Unmapped from outside: nothing drawn either, and back when mapped again.
+  const std::string id = std::to_string(FindWindowByCaption("Vantorel_Main"));
+  Shell(kBin + "/x_helper unmap " + id);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_LT(CpuShareOver(p.pid(), span), 0.03);
+  Shell(kBin + "/x_helper map " + id);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_GT(CpuShareOver(p.pid(), span), visible / 3);
+  p.Kill(SIGTERM);
+  EXPECT_TRUE(p.WaitForExit());
 }

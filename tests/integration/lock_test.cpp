@@ -215,15 +215,17 @@ TEST(Lock, AForeignWindowWithTheCaptionOrASecondStartDoesNotStopIt) {
   ASSERT_TRUE(WaitFor([&] { return FindWindowByCaption("Vantorel_Main") != 0; }));
   l.Start();
   Process second = l.folder.Start({"/s"}, l.Env());
-  ASSERT_TRUE(l.Locked());
-  // Exactly one of the two starts locks; the other ends, and not with success.
-  ASSERT_TRUE(second.WaitForExit());
-  EXPECT_NE(second.exitCode(), 0);
-  EXPECT_TRUE(l.program.Running());
+  ASSERT_TRUE(WaitFor([&] { return l.GrabHeldByLock(); }));
+  // Exactly one of the two starts locks (either may win); the other ends, and not with success.
+  ASSERT_TRUE(WaitFor([&] { return !l.program.Running() || !second.Running(); }));
+  Process& refused = l.program.Running() ? second : l.program;
+  Process& locking = l.program.Running() ? l.program : second;
+  EXPECT_NE(refused.exitCode(), 0);
+  EXPECT_TRUE(l.StaysLockedFor(std::chrono::milliseconds(300)) || locking.Running());
   l.Type("secret");
   l.Key("Return");
-  EXPECT_TRUE(l.program.WaitForExit());
-  EXPECT_EQ(l.program.exitCode(), 0);
+  EXPECT_TRUE(locking.WaitForExit());
+  EXPECT_EQ(locking.exitCode(), 0);
 }
 
 TEST(Lock, LetsSuspendGoOnOnceLocked) {

@@ -1,6 +1,8 @@
 // Queries of the X display: one shared connection while the program holds one.
 #include <gtest/gtest.h>
 
+#include "platform/x11/sight.h"  // Qt before Xlib
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
 
@@ -52,4 +54,24 @@ TEST(SharedDisplayConnection, WithoutOneEveryQueryClosesWhatItOpened) {
   EXPECT_TRUE(platform::DisplayAvailable());
   EXPECT_EQ(platform::FindWindowA("no window has this caption"), 0u);
   EXPECT_TRUE(ClientsSettleAt(before));
+}
+
+
+TEST(Sight, NothingIsSeenWhileTheMonitorIsDownOrTheWindowHidden) {
+  using platform::SightFacts;
+  struct Case {
+    SightFacts facts;
+    bool seen;
+  } cases[] = {
+      {{true, false, false, 3}, true},   // no power management: whatever the level says
+      {{true, false, true, 0}, true},    // powered on
+      {{true, false, true, 1}, false},   // standby
+      {{true, false, true, 2}, false},   // suspend
+      {{true, false, true, 3}, false},   // off
+      {{false, false, true, 0}, false},  // unmapped, or inside a hidden window
+      {{true, true, false, 0}, false},   // wholly covered
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::SomebodyCanSee(c.facts), c.seen)
+        << c.facts.viewable << c.facts.fullyObscured << c.facts.dpmsEnabled << c.facts.dpmsPowerLevel;
 }

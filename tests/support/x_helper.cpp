@@ -5,11 +5,13 @@
 //   x_helper children <window id>              prints the ids of the window's children
 //   x_helper viewable <window id>              exits 0 when the window is mapped and viewable
 //   x_helper hold-keyboard                      grabs the keyboard, prints "held", lives until killed
-//   x_helper popup <rgb>                        maps an override-redirect window of that colour
-//                                               at 40,40 200x150, prints its id, lives until killed
+//   x_helper popup <rgb> [w h]                  maps an override-redirect window of that colour
+//                                               at 40,40 (200x150 unless given), prints its id,
+//                                               lives until killed
 //   x_helper keylog <file>                      maps a window that takes the focus and appends
 //                                               every key it receives to the file
 //   x_helper unmap <window id>                  unmaps a window (any client may)
+//   x_helper map <window id>                    maps it again
 //   x_helper pointer-visible                   exits 0 when the pointer's image has a visible
 //                                               pixel, 1 when it is wholly transparent
 #include <X11/Xatom.h>
@@ -62,11 +64,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     live();
   }
-  if (mode == "popup" && argc == 3) {
+  if (mode == "popup" && (argc == 3 || argc == 5)) {
+    const unsigned w = argc == 5 ? unsigned(std::atoi(argv[3])) : 200, h = argc == 5 ? unsigned(std::atoi(argv[4])) : 150;
     XSetWindowAttributes a{};
     a.override_redirect = True;
     a.background_pixel = std::strtoul(argv[2], nullptr, 0);
-    Window win = XCreateWindow(d, DefaultRootWindow(d), 40, 40, 200, 150, 0, CopyFromParent, InputOutput,
+    Window win = XCreateWindow(d, DefaultRootWindow(d), argc == 5 ? 0 : 40, argc == 5 ? 0 : 40, w, h, 0, CopyFromParent, InputOutput,
                                CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
     XMapRaised(d, win);
     XSync(d, False);
@@ -95,6 +98,11 @@ int main(int argc, char** argv) {
         }
       }
     }
+  }
+  if (mode == "map" && argc == 3) {
+    XMapWindow(d, Window(std::strtoul(argv[2], nullptr, 0)));
+    XSync(d, False);
+    return 0;
   }
   if (mode == "unmap" && argc == 3) {
     XUnmapWindow(d, Window(std::strtoul(argv[2], nullptr, 0)));
