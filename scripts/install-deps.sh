@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-liberation fonts-ipafont-gothic qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool openbox imagemagick lintian libpam-wrapper
+  xscreensaver xscreensaver-data xsecurelock
 )
 
 missing=()
