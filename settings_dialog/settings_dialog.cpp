@@ -53,10 +53,10 @@ QString TwoLinePath(const QString& path, const QFontMetrics& metrics, int width)
   return metrics.elidedText(folder, Qt::ElideMiddle, width) + "\n" + metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 
-// Places a control at its pixel position, whatever scaling Qt applies.
+// Places a control at its position in the layout. The layout's pixels are logical pixels:
+// on a screen of higher density every control, text and picture grows together.
 void Place(QWidget* w, int x, int y, int width, int height) {
-  qreal ratio = w->devicePixelRatioF();
-  w->setGeometry(int(x / ratio), int(y / ratio), int(width / ratio), int(height / ratio));
+  w->setGeometry(x, y, width, height);
 }
 }  // namespace
 
@@ -189,13 +189,11 @@ void SettingsDialog::BuildControls() {
 
 void SettingsDialog::CentreOnScreen() {
   // The client area is the outer panel exactly; the window with its frame is centred.
-  const qreal ratio = devicePixelRatioF();
-  setFixedSize(int(423 / ratio), int(411 / ratio));
+  setFixedSize(423, 411);
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  QSize device = screen->size() * ratio;
-  int left = (device.width() - (423 + 6)) / 2, top = (device.height() - (411 + 25)) / 2;
-  move(int(left / ratio), int(top / ratio));
+  const QSize area = screen->size();
+  move((area.width() - (423 + 6)) / 2, (area.height() - (411 + 25)) / 2);
 }
 
 void SettingsDialog::ShowMarks(std::array<QLabel*, 3>& marks, int selected) {

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -93,12 +95,20 @@ class GlMesh : public D3DXMesh {
   uint64_t version_ = 1;
 };
 
+// Device pixels per 96-dpi pixel on the primary screen: 1 on an ordinary screen, 2 at 192 dpi.
+double ScreenDensity() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 1;
+  return screen->logicalDotsPerInch() / 96.0 * screen->devicePixelRatio();
+}
+
 class GlFont : public D3DXFont {
  public:
   explicit GlFont(const FontHandle& handle) {
     font_.setFamily(QString::fromStdString(handle.face));
-    // Points at the window system's 96 pixels per inch.
-    font_.setPixelSize(std::max(1, int(std::lround(handle.points * 96.0 / 72.0))));
+    // Points at the screen's density: 96 pixels per inch, times the density a HiDPI desktop
+    // sets (the labels are drawn in device pixels).
+    font_.setPixelSize(std::max(1, int(std::lround(handle.points * 96.0 / 72.0 * ScreenDensity()))));
     font_.setBold(handle.bold);
     font_.setStyleStrategy(QFont::PreferAntialias);
   }

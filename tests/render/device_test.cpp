@@ -1,6 +1,9 @@
 // Real frames from the OpenGL device, hardware and reference, with fixed inputs.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
@@ -232,6 +235,20 @@ TEST_P(DeviceTest, TextIsGreenWhereDrawnOnly) {
     }
   EXPECT_GT(green, 30);
   EXPECT_EQ(other, 0);
+}
+
+TEST_P(DeviceTest, TextFollowsTheScreenDensity) {
+  std::shared_ptr<D3DXFont> font;
+  ASSERT_FALSE(FAILED(d3dx_->CreateFont(device_.get(), {"Arial", 8, true}, &font)));
+  QImage shot = Frame([&] { d3dx_->DrawText(font.get(), 0xFF00FF00, "Saturn", RECT{10, 20, 190, 80}, 0); });
+  int top = 200, bottom = -1;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (qGreen(shot.pixel(x, y)) > 128) top = std::min(top, y), bottom = std::max(bottom, y);
+  // Capital S to the foot of the letters: about 8 pixels at 96 dpi, twice that at 192.
+  const double density = QGuiApplication::primaryScreen()->devicePixelRatio();
+  EXPECT_GE(bottom - top + 1, int(6 * density));
+  EXPECT_LE(bottom - top + 1, int(12 * density));
 }
 
 TEST_P(DeviceTest, LoadsOfOneFileAreSeparateObjectsAndFollowTheFile) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QFontInfo>
 #include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +101,27 @@ TEST(SettingsDialog, EveryCaptionFitsItsLabel) {
     ++measured;
   }
   EXPECT_EQ(measured, 18);  // every caption of the layout, the link and the distance shown
+}
+
+TEST(SettingsDialog, ControlsKeepApartAndGrowTogetherWithTheScreen) {
+  DialogFixture f;
+  f.Open(Typical());
+  SettingsDialog& d = *f.dialog;
+  // Whatever the density, the dialog is its layout scaled as a whole.
+  const qreal ratio = d.devicePixelRatioF();
+  if (const char* dpi = std::getenv("TESSARIN_TEST_XFT_DPI")) EXPECT_NEAR(ratio, std::atof(dpi) / 96, 0.01);
+  EXPECT_EQ(d.size(), QSize(423, 411));
+  EXPECT_NEAR(QFontInfo(d.distanceCaption->font()).pixelSize() * ratio, 12 * ratio, 1);
+  // No two controls of a panel cover each other.
+  for (QWidget* panel : std::initializer_list<QWidget*>{d.musicPanel, d.viewPanel}) {
+    std::vector<QWidget*> controls;
+    for (QObject* o : panel->children())
+      if (auto* w = qobject_cast<QWidget*>(o); w && !dynamic_cast<ShadedPanel*>(w)) controls.push_back(w);
+    for (size_t i = 0; i < controls.size(); ++i)
+      for (size_t j = i + 1; j < controls.size(); ++j)
+        EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+            << controls[i]->metaObject()->className() << " " << controls[j]->metaObject()->className();
+  }
 }
 
 TEST(SettingsDialog, TheLinkIsUnderlinedInsideItsLabel) {
@@ -294,11 +316,14 @@ TEST(SettingsDialog, PanelsAreShadedDarkLightDark) {
   EXPECT_EQ(PanelShade(62, 124), 220);
   DialogFixture f;
   f.Open(Typical());
-  QImage panel = f.dialog->viewPanel->grab().toImage();
+  QImage panel = f.dialog->viewPanel->grab().toImage();  // in device pixels: shaded row by row
+  const double height = 129 * f.dialog->devicePixelRatioF();
   int h = panel.height() - 1;
   EXPECT_EQ(QColor(panel.pixel(2, 0)), QColor(0, 0, 30));
-  EXPECT_EQ(QColor(panel.pixel(2, h)), QColor(PanelShade(h, 129), PanelShade(h, 129), PanelShade(h, 129) + 30));
-  EXPECT_EQ(QColor(panel.pixel(2, 64)), QColor(220, 220, 250));
+  EXPECT_EQ(QColor(panel.pixel(2, h)), QColor(PanelShade(h, height), PanelShade(h, height), PanelShade(h, height) + 30));
+  const int middle = int(std::lround(64 * f.dialog->devicePixelRatioF()));
+  EXPECT_EQ(QColor(panel.pixel(2, middle)).red(), PanelShade(middle, height));
+  EXPECT_GE(PanelShade(middle, height), 219);
 }
 
 TEST(SettingsDialog, ZoomsFromAndBackIntoThePointerPosition) {
@@ -312,6 +337,13 @@ TEST(SettingsDialog, ZoomsFromAndBackIntoThePointerPosition) {
   f.dialog->Cancel();
   platform::SetAnimationObserver(nullptr);
   ASSERT_EQ(flights.size(), 2u);
+  // The zoom flies in device pixels.
+  const int r = int(std::lround(f.dialog->devicePixelRatioF()));
+  if (r != 1) {
+    EXPECT_NEAR(flights[0].first.left, 400 * f.dialog->devicePixelRatioF(), 2);
+    EXPECT_NEAR(flights[0].second.right - flights[0].second.left, 423 * f.dialog->devicePixelRatioF(), 2);
+    return;
+  }
   EXPECT_EQ(flights[0].first.left, 400);
   EXPECT_EQ(flights[0].first.top, 300);
   EXPECT_EQ(flights[0].first.right, 400);

@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
   if (listing) return RUN_ALL_TESTS();
   integration::XServer x;
   if (!x.ok()) return 1;
+  // A screen of another density, as a desktop sets it (Xft.dpi), for the tests that ask.
+  if (const char* dpi = std::getenv("TESSARIN_TEST_XFT_DPI"))
+    integration::Shell(std::string("echo 'Xft.dpi: ") + dpi + "' | xrdb -merge");
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   testsupport::TempDir cache;  // kept mip levels stay with this run
   setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
