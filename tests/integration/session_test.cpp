@@ -71,13 +71,21 @@ TEST(Session, TestModeIgnoresMovement) {
   EXPECT_TRUE(s.program.WaitForExit());
 }
 
+namespace {
+// A test-mode run with CD music chosen (the drive need not answer for the key rules).
+bool StartWithCdMusic(Session& s) {
+  s.folder.WriteSettings("BGM区分=1\r\n視点・回転=2\r\n");
+  if (!s.x.ok()) return false;
+  s.program = s.folder.Start({}, {"TESSARIN_CDROM=/nonexistent-drive"});
+  if (!WaitFor([&] { return WindowShown("Vantorel_Main"); })) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return true;
+}
+}  // namespace
+
 TEST(Session, ArrowKeysWithCdMusicDoNotEndTheRun) {
   Session s;
-  s.folder.WriteSettings("BGM区分=1\r\n視点・回転=2\r\n");
-  ASSERT_TRUE(s.x.ok());
-  s.program = s.folder.Start({}, {"TESSARIN_CDROM=/nonexistent-drive"});
-  ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(StartWithCdMusic(s));
   Shell("xdotool key --clearmodifiers Left Right Right");
   EXPECT_TRUE(s.StillRunningAfter(std::chrono::milliseconds(800)));
   Shell("xdotool key --clearmodifiers Up");
@@ -87,11 +95,7 @@ TEST(Session, ArrowKeysWithCdMusicDoNotEndTheRun) {
 TEST(Session, KeysThatShareTheArrowsLowBitsEndACdMusicRun) {
   for (const char* key : {"apostrophe", "percent", "Num_Lock"}) {
     Session s;
-    s.folder.WriteSettings("BGM区分=1\r\n視点・回転=2\r\n");
-    ASSERT_TRUE(s.x.ok());
-    s.program = s.folder.Start({}, {"TESSARIN_CDROM=/nonexistent-drive"});
-    ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(StartWithCdMusic(s));
     Shell(std::string("xdotool key --clearmodifiers ") + key);
     EXPECT_TRUE(s.program.WaitForExit()) << key;
   }
