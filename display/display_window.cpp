@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
@@ -25,6 +26,27 @@
 #include "scene/texture_files.h"
 
 namespace display {
+
+// Another monitor's band: the picture drawn in the primary monitor's band, scaled.
+class MirrorBand : public QWidget {
+ public:
+  explicit MirrorBand(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  void Show(const QImage& picture) {
+    picture_ = picture;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (picture_.isNull()) p.fillRect(rect(), Qt::black);
+    else p.drawImage(rect(), picture_);
+  }
+
+ private:
+  QImage picture_;
+};
+
 namespace {
 constexpr int kRenderIntervalMs = 10;
 constexpr int kCdMonitorIntervalMs = 200;
@@ -102,8 +124,8 @@ void DisplayWindow::Load() {
     std::fprintf(stderr, "tessarin: window %u cannot be drawn in\n", host_);
     EndProcess(1);
     return;
-  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    setGeometry(QRect(QPoint(0, 0), screen->size()));
+  } else {
+    setGeometry(DesktopArea());  // every monitor
   }
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
@@ -122,6 +144,7 @@ void DisplayWindow::Load() {
     EndProcess(1);
     return;
   }
+  device_->CaptureFrames(!mirrors_.empty());  // the picture the other monitors show
   scene::BuildScene(fields_, random_, state_.ProgramFolder());
   CreateLabelFont();
   QSize area = drawingArea_->size() * devicePixelRatioF();
@@ -144,7 +167,17 @@ void DisplayWindow::Load() {
   sight_->onChange = [this] { FollowSight(); };
   connect(&sightCheck_, &QTimer::timeout, this, [this] { FollowSight(); });
   sightCheck_.start(kSightCheckMs);
+  for (QScreen* screen : QGuiApplication::screens()) WatchScreen(screen);
+  connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+    WatchScreen(screen);
+    QTimer::singleShot(0, this, [this] { FollowScreens(); });
+  });
+  connect(qApp, &QGuiApplication::screenRemoved, this, [this] { QTimer::singleShot(0, this, [this] { FollowScreens(); }); });
   frameTimer.start();
+}
+
+void DisplayWindow::WatchScreen(QScreen* screen) {
+  connect(screen, &QScreen::geometryChanged, this, [this] { FollowScreens(); });
 }
 
 void DisplayWindow::ShowInHost() {
@@ -162,24 +195,59 @@ void DisplayWindow::ShowInHost() {
     const QSize size(int((r.right - r.left) / ratio), int((r.bottom - r.top) / ratio));
     if (size == this->size() || size.isEmpty()) return;
     resize(size);
-    PlaceDrawingArea();
-    if (device_ && device_->FollowAreaSize(drawingArea_->size())) {
-      const QSize area = drawingArea_->size() * ratio;
-      frame_.ResizeView(area.width(), area.height());
-    }
+    FollowScreens();
   });
   hostWatch_.start(250);
 }
 
+QRect DisplayWindow::DesktopArea() {
+  QRect area;
+  for (QScreen* screen : QGuiApplication::screens()) area |= screen->geometry();
+  return area;
+}
+
+QRect DisplayWindow::WindowOnScreen() const {
+  platform::RECT r;
+  if (host_ && platform::GetWindowRect(host_, &r)) {
+    const qreal ratio = devicePixelRatioF();
+    return QRect(int(r.left / ratio), int(r.top / ratio), int((r.right - r.left) / ratio), int((r.bottom - r.top) / ratio));
+  }
+  return QRect(pos(), size());
+}
+
 void DisplayWindow::PlaceDrawingArea() {
-  // In device pixels: as wide as the window (the screen, or the host's window), half as
-  // high, centred vertically.
-  const qreal ratio = devicePixelRatioF();
-  QSize device = DevicePixelSize();
-  int wp = device.width(), hp = device.height();
-  int height = hp / 2;
-  int top = (hp - height) / 2;
-  drawingArea_->setGeometry(QRect(QPoint(0, int(top / ratio)), QSize(int(wp / ratio), int(height / ratio))));
+  // A band on every monitor the window covers (the screen, or the host's window): as wide as
+  // the monitor, half as high, centred vertically. The scene is drawn once, in the primary
+  // monitor's band; the others show that picture scaled.
+  std::vector<QRect> monitors;
+  int primary = -1;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen == QGuiApplication::primaryScreen()) primary = int(monitors.size());
+    monitors.push_back(screen->geometry());
+  }
+  const BandLayout layout = LayOutBands(WindowOnScreen(), monitors, primary);
+  drawingArea_->setGeometry(layout.drawing);
+  while (mirrors_.size() > layout.mirrors.size()) {
+    delete mirrors_.back();
+    mirrors_.pop_back();
+  }
+  while (mirrors_.size() < layout.mirrors.size()) mirrors_.push_back(new MirrorBand(this));
+  for (size_t i = 0; i < mirrors_.size(); ++i) {
+    mirrors_[i]->setGeometry(layout.mirrors[i]);
+    mirrors_[i]->show();
+  }
+  if (device_) device_->CaptureFrames(!mirrors_.empty());  // the picture the mirrors show
+}
+
+void DisplayWindow::FollowScreens() {
+  // Monitors added, removed, resized or turned: the window and its bands are laid out again.
+  if (unloaded_) return;
+  if (!host_) setGeometry(DesktopArea());
+  PlaceDrawingArea();
+  if (device_ && device_->FollowAreaSize(drawingArea_->size())) {
+    const QSize area = drawingArea_->size() * devicePixelRatioF();
+    frame_.ResizeView(area.width(), area.height());
+  }
 }
 
 void DisplayWindow::StartMusic() {
@@ -257,6 +325,10 @@ void DisplayWindow::RenderFrame() {
   if (unloaded_ || !device_) return;
   if (grabWanted_ && !grabHeld_) grabHeld_ = platform::GrabInput(windowHandle());  // retried until held
   frame_.RenderFrame();
+  if (!mirrors_.empty()) {
+    const QImage picture = device_->GrabFrame();
+    for (MirrorBand* mirror : mirrors_) mirror->Show(picture);
+  }
 }
 
 void DisplayWindow::Unload() {

@@ -5,9 +5,11 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/captions.h"
 #include "core/process_state.h"
+#include "display/band_layout.h"
 #include "display/session_input.h"
 #include "music/music_player.h"
 #include "platform/render/gl_device.h"
@@ -16,6 +18,7 @@
 #include "scene/scene_frame.h"
 
 namespace display {
+class MirrorBand;
 
 class DisplayWindow : public QWidget {
   Q_OBJECT
@@ -67,6 +70,10 @@ class DisplayWindow : public QWidget {
   void HandleAreaInput(QEvent* e);
   void EndProcess(int code);
   void ShowInHost();
+  static QRect DesktopArea();
+  QRect WindowOnScreen() const;
+  void FollowScreens();
+  void WatchScreen(class QScreen* screen);
   QSize DevicePixelSize() const;
   SessionExitServices ExitServices();
 
@@ -81,6 +88,7 @@ class DisplayWindow : public QWidget {
   FirstMoveRecord formMove_, areaMove_;
   void FollowSight();
 
+  std::vector<MirrorBand*> mirrors_;  // children of this window
   std::unique_ptr<platform::SightWatch> sight_;
   QTimer sightCheck_;
   uint32_t host_ = 0;

@@ -254,3 +254,45 @@ TEST(Display, DrawsNothingWhileNobodyCanSeeIt) {
   p.Kill(SIGTERM);
   EXPECT_TRUE(p.WaitForExit());
 }
+
+TEST(Display, EveryMonitorShowsABandAndChangesAreFollowed) {
+  XServer x("3840x1080x24");
+  ASSERT_TRUE(x.ok());
+  ASSERT_EQ(Shell("xrandr --setmonitor A 1920/508x1080/286+0+0 screen && "
+                  "xrandr --setmonitor B 1920/508x1080/286+1920+0 none"), 0);
+  ProgramFolder folder;
+  folder.WriteSettings("視点・回転=2\r\n");
+  Process p = folder.Start({});
+  ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); }));
+  // Lit pixels in a monitor's band, and none above or below it.
+  auto bandOn = [&](int left, int width) {
+    QImage shot = x.Screenshot();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 1080; y += 6)
+      for (int x0 = left; x0 < left + width; x0 += 6) {
+        QColor c(shot.pixel(x0, y));
+        const bool lit = c.red() + c.green() + c.blue() > 120;
+        (y >= 270 && y < 810 ? inside : outside) += lit;
+      }
+    return inside > 20 && outside == 0;
+  };
+  EXPECT_TRUE(WaitFor([&] { return bandOn(0, 1920) && bandOn(1920, 1920); }));
+  // The second monitor shows the picture of the first: the same scene, not its other half.
+  auto sameOnBoth = [&] {
+    QImage shot = x.Screenshot();
+    int lit = 0, differ = 0;
+    for (int y = 280; y < 800; y += 4)
+      for (int x0 = 0; x0 < 1920; x0 += 4) {
+        QColor a(shot.pixel(x0, y)), b(shot.pixel(x0 + 1920, y));
+        lit += a.red() + a.green() + a.blue() > 120;
+        differ += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) > 60;
+      }
+    return lit > 20 && differ < lit / 4;
+  };
+  EXPECT_TRUE(WaitFor(sameOnBoth));
+  // A monitor removed during the run: followed within a second, nothing drawn where it was.
+  Shell("xrandr --delmonitor B");
+  EXPECT_TRUE(WaitFor([&] { return bandOn(0, 1920) && !bandOn(1920, 1920); }, std::chrono::seconds(3)));
+  p.Kill(SIGTERM);
+  EXPECT_TRUE(p.WaitForExit());
+}
