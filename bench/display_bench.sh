@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Frames per second, CPU milliseconds per frame, peak memory and the time to the first
-# presented frame, for Tessarin's display and for the peer (glplanet from Debian's
-# xscreensaver-gl-extra), side by side, each at 1024 x 768 under its own virtual display.
+# Frames per second, CPU milliseconds per frame (the program's own and the X server's),
+# peak memory and the time to the first presented frame, for Tessarin's display, for the
+# peer (glplanet from Debian's xscreensaver-gl-extra, its shape pinned: the globe, and the
+# flat maps as a second row; at the screen's size and at the size of our band) and for a
+# floor (bench/floor.cpp: a cleared band presented 100 times a second through the same path),
+# each under its own virtual display of 1024 x 768. Every row is the median of three runs.
 #
 # Usage: bench/display_bench.sh [seconds] [other-build ...]   (after scripts/build.sh)
 #   seconds      length of each run (default 20)
@@ -10,8 +13,9 @@
 # TESSARIN_BENCH_ENV="NAME=value ..." adds environment for the tessarin runs only.
 #
 # Figures per program: frames per second and CPU ms per frame over the whole run (start-up
-# included) and over the steady part (from 3 s on); peak resident memory; time from the
-# start of the process to the first presented frame. Tessarin is run twice: first with an
+# included) and over the steady part (from 3 s on); the X server's CPU ms per frame over the
+# steady part (it does the presenting work of a program that has no shared memory); peak
+# resident memory; time from the start of the process to the first presented frame. Tessarin is run twice: first with an
 # empty cache folder (a first run on a machine), then with the cache that run left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,35 +33,56 @@ make_folder() {  # make_folder <folder> <build>
   python3 -c "import sys; open(sys.argv[1],'wb').write('[Section]\r\n視点・距離=-160\r\n視点・回転=0\r\n'.encode('cp932'))" "$1/Tessarin.ini"
 }
 
-measure() {  # measure <name> <command...>
+measure_once() {  # measure_once <name> <command...>: one run, its figures on one line
   local name="$1"; shift
+  rm -f "$work/$name.swaps"
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    server=$(pgrep -n -x Xvfb)
     SWAPCOUNT_OUT="'"$work/$name.swaps"'" LD_PRELOAD="'"$work/swapcount.so"'" "$@" &
     pid=$!
     sleep 3
     read -r -a stat < /proc/$pid/stat
     steadyTicks=$(( ${stat[13]} + ${stat[14]} ))
+    read -r -a xstat < /proc/$server/stat
+    steadyServer=$(( ${xstat[13]} + ${xstat[14]} ))
     read -r steadyFrames rest < "'"$work/$name.swaps"'" || steadyFrames=0
     sleep '"$((seconds - 3))"'
     read -r -a stat < /proc/$pid/stat
     ticks=$(( ${stat[13]} + ${stat[14]} ))
+    read -r -a xstat < /proc/$server/stat
+    serverTicks=$(( ${xstat[13]} + ${xstat[14]} - steadyServer ))
     hwm=$(awk "/VmHWM/ {print \$2}" /proc/$pid/status)
     kill -TERM $pid; wait $pid 2>/dev/null || true
-    echo "$ticks $hwm $steadyTicks $steadyFrames" > "'"$work/$name.proc"'"' _ "$@"
+    echo "$ticks $hwm $steadyTicks $steadyFrames $serverTicks" > "'"$work/$name.proc"'"' _ "$@"
   read -r frames firstFrame lastFrame < "$work/$name.swaps"
-  read -r ticks hwm steadyTicks steadyFrames < "$work/$name.proc"
-  python3 - "$name" "$frames" "$firstFrame" "$lastFrame" "$ticks" "$(getconf CLK_TCK)" "$hwm" "$steadyTicks" "$steadyFrames" <<'PY'
-import sys
-name = sys.argv[1]
-frames, first, last, ticks, hz, hwm, steady_ticks, steady_frames = (
-    int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]),
-    int(sys.argv[7]), int(sys.argv[8]), int(sys.argv[9]))
-fps = (frames - 1) / (last - first) if frames > 1 and last > first else 0
-steady_fps = (frames - steady_frames) / (last - 3) if last > 3 else 0
-whole = 1000 * ticks / hz / max(frames, 1)
-steady = 1000 * (ticks - steady_ticks) / hz / max(frames - steady_frames, 1)
-print(f"{name:16s} {fps:5.1f} fps ({steady_fps:5.1f} steady)  {whole:5.2f} ms CPU/frame ({steady:5.2f} steady)"
-      f"  {hwm / 1024:5.1f} MiB peak  first frame {1000 * first:4.0f} ms")
+  read -r ticks hwm steadyTicks steadyFrames serverTicks < "$work/$name.proc"
+  echo "$frames $firstFrame $lastFrame $ticks $hwm $steadyTicks $steadyFrames $serverTicks"
+}
+
+measure() {  # measure <name> <command...>: the median of three runs
+  local name="$1"; shift
+  : > "$work/$name.runs"
+  for run in 1 2 3; do measure_once "$name" "$@" >> "$work/$name.runs"; done
+  python3 - "$name" "$(getconf CLK_TCK)" "$work/$name.runs" <<'PY'
+import statistics, sys
+name, hz = sys.argv[1], int(sys.argv[2])
+rows = []
+for line in open(sys.argv[3]):
+    frames, first, last, ticks, hwm, steady_ticks, steady_frames, server_ticks = line.split()
+    frames, first, last, ticks, hwm = int(frames), float(first), float(last), int(ticks), int(hwm)
+    steady_ticks, steady_frames, server_ticks = int(steady_ticks), int(steady_frames), int(server_ticks)
+    steady_n = max(frames - steady_frames, 1)
+    rows.append(dict(
+        fps=(frames - 1) / (last - first) if frames > 1 and last > first else 0,
+        steady_fps=(frames - steady_frames) / (last - 3) if last > 3 else 0,
+        whole=1000 * ticks / hz / max(frames, 1),
+        steady=1000 * (ticks - steady_ticks) / hz / steady_n,
+        server=1000 * server_ticks / hz / steady_n,
+        peak=hwm / 1024, first=1000 * first))
+m = {k: statistics.median(r[k] for r in rows) for k in rows[0]}
+print(f"{name:22s} {m['fps']:5.1f} fps ({m['steady_fps']:5.1f} steady)  {m['whole']:5.2f} ms CPU/frame"
+      f" ({m['steady']:5.2f} steady, X server {m['server']:5.2f})  {m['peak']:5.1f} MiB peak"
+      f"  first frame {m['first']:4.0f} ms   [median of {len(rows)}]")
 PY
 }
 
@@ -72,4 +97,8 @@ run_tessarin() {  # run_tessarin <name> <build>
 echo "$seconds s each, 1024 x 768, $(nproc) cores"
 run_tessarin tessarin build
 for other in "$@"; do run_tessarin "$(basename "$(realpath "$other/..")")" "$other"; done
-measure glplanet /usr/libexec/xscreensaver/glplanet -geometry 1024x768
+glplanet=/usr/libexec/xscreensaver/glplanet
+measure glplanet-globe "$glplanet" --mode globe -geometry 1024x768
+measure glplanet-globe-band "$glplanet" --mode globe -geometry 1024x384
+measure glplanet-flat "$glplanet" --mode equirectangular -geometry 1024x768
+measure floor build/bin/bench_floor
