@@ -7,9 +7,11 @@
 // blend counts 1; 24-bit depth; the transforms, render states, point light, material
 // and texture of the frame, per-vertex lighting with Gouraud shading; textures from
 // BMP (and every picture format Qt reads) with mipmaps; .x meshes through our own
-// pre-scan and Assimp; one-line text clipped to a rectangle.
+// pre-scan and Assimp; one-line text clipped to a rectangle, sized for the screen's
+// density; following a new size of the drawing area (hardware device).
 // Not provided: flat shading (drawn as Gouraud), spot and directional lights, more than
-// one light, other texture stages, stencil, device reset (the device is never lost here).
+// one light, other texture stages, stencil, device reset (the device is never lost here),
+// a new size for the reference device (it keeps the size it was made with).
 #pragma once
 #include <QWidget>
 #include <functional>
