@@ -35,6 +35,9 @@ bool LockScreen::Open(std::string* why) {
     if (why) *why = "no X display";
     return false;
   }
+  // Xlib's own handler ends the process on any protocol error (a window of another client
+  // gone while we raise above it): that would open the lock. Errors are passed over instead.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   root_ = DefaultRootWindow(display_);
   // Every window mapped, raised or resized at the top of the stack is seen, to stay above it.
   XSelectInput(display_, root_, SubstructureNotifyMask | StructureNotifyMask);
