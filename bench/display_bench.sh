@@ -10,7 +10,9 @@
 #   seconds      length of each run (default 20)
 #   other-build  build folders of other versions (e.g. a worktree of an older commit),
 #                measured in the same way in the same run, named by their folder
-# TESSARIN_BENCH_ENV="NAME=value ..." adds environment for the tessarin runs only.
+# TESSARIN_BENCH_ENV="NAME=value ..." adds environment for the tessarin runs only;
+# BENCH_SCREEN=WxH another screen size (the band is half its height); BENCH_PEERS=0 leaves
+# out the peer and the floor.
 #
 # Figures per program: frames per second and CPU ms per frame over the whole run (start-up
 # included) and over the steady part (from 3 s on); the X server's CPU ms per frame over the
@@ -36,7 +38,7 @@ make_folder() {  # make_folder <folder> <build>
 measure_once() {  # measure_once <name> <command...>: one run, its figures on one line
   local name="$1"; shift
   rm -f "$work/$name.swaps"
-  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  xvfb-run -a -s "-screen 0 ${BENCH_SCREEN:-1024x768}x24" bash -c '
     server=$(pgrep -n -x Xvfb)
     SWAPCOUNT_OUT="'"$work/$name.swaps"'" LD_PRELOAD="'"$work/swapcount.so"'" "$@" &
     pid=$!
@@ -94,9 +96,10 @@ run_tessarin() {  # run_tessarin <name> <build>
   done
 }
 
-echo "$seconds s each, 1024 x 768, $(nproc) cores"
+echo "$seconds s each, ${BENCH_SCREEN:-1024x768}, $(nproc) cores"
 run_tessarin tessarin build
 for other in "$@"; do run_tessarin "$(basename "$(realpath "$other/..")")" "$other"; done
+[ "${BENCH_PEERS:-1}" = 1 ] || exit 0
 glplanet=/usr/libexec/xscreensaver/glplanet
 measure glplanet-globe "$glplanet" --mode globe -geometry 1024x768
 measure glplanet-globe-band "$glplanet" --mode globe -geometry 1024x384
