@@ -115,11 +115,9 @@ void DisplayWindow::Load() {
   });
   platform::LowerOwnPriority();
   winId();  // the native window exists from here on, for the device and the grabs
-  platform::RECT hostArea;
-  if (host_ && platform::GetWindowRect(host_, &hostArea)) {
+  if (std::optional<QRect> hostArea = HostArea()) {
     windowHandle()->setParent(QWindow::fromWinId(WId(host_)));
-    const qreal ratio = devicePixelRatioF();
-    setGeometry(0, 0, int((hostArea.right - hostArea.left) / ratio), int((hostArea.bottom - hostArea.top) / ratio));
+    setGeometry(QRect(QPoint(0, 0), hostArea->size()));
   } else if (host_) {
     std::fprintf(stderr, "tessarin: window %u cannot be drawn in\n", host_);
     EndProcess(1);
@@ -185,14 +183,13 @@ void DisplayWindow::ShowInHost() {
   // The host decides when the run ends; when its window goes, so does the run. When it
   // resizes its window, the band is laid out again for the new size.
   connect(&hostWatch_, &QTimer::timeout, this, [this] {
-    platform::RECT r;
-    if (!platform::GetWindowRect(host_, &r)) {
+    std::optional<QRect> hostArea = HostArea();
+    if (!hostArea) {
       Unload();
       EndProcess(0);
       return;
     }
-    const qreal ratio = devicePixelRatioF();
-    const QSize size(int((r.right - r.left) / ratio), int((r.bottom - r.top) / ratio));
+    const QSize size = hostArea->size();
     if (size == this->size() || size.isEmpty()) return;
     resize(size);
     FollowScreens();
@@ -206,13 +203,16 @@ QRect DisplayWindow::DesktopArea() {
   return area;
 }
 
-QRect DisplayWindow::WindowOnScreen() const {
+std::optional<QRect> DisplayWindow::HostArea() const {
+  // The host's window on the screen, in our (logical) pixels; nothing when it is gone.
   platform::RECT r;
-  if (host_ && platform::GetWindowRect(host_, &r)) {
-    const qreal ratio = devicePixelRatioF();
-    return QRect(int(r.left / ratio), int(r.top / ratio), int((r.right - r.left) / ratio), int((r.bottom - r.top) / ratio));
-  }
-  return QRect(pos(), size());
+  if (!host_ || !platform::GetWindowRect(host_, &r)) return std::nullopt;
+  const qreal ratio = devicePixelRatioF();
+  return QRect(int(r.left / ratio), int(r.top / ratio), int((r.right - r.left) / ratio), int((r.bottom - r.top) / ratio));
+}
+
+QRect DisplayWindow::WindowOnScreen() const {
+  return HostArea().value_or(QRect(pos(), size()));
 }
 
 void DisplayWindow::PlaceDrawingArea() {

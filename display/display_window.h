@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/captions.h"
@@ -71,6 +72,7 @@ class DisplayWindow : public QWidget {
   void EndProcess(int code);
   void ShowInHost();
   static QRect DesktopArea();
+  std::optional<QRect> HostArea() const;
   QRect WindowOnScreen() const;
   void FollowScreens();
   void WatchScreen(class QScreen* screen);
