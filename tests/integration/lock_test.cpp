@@ -48,8 +48,9 @@ struct Lock {
   }
 };
 
-std::string DrawingPid() {
-  return Output("pgrep -f -- '--draw-under-lock' | head -1");
+// The drawing child of this test's lock only: other lock tests may run at the same time.
+std::string DrawingPid(const Process& lock) {
+  return Output("pgrep -P " + std::to_string(lock.pid()) + " -f -- '--draw-under-lock' | head -1");
 }
 }  // namespace
 
@@ -149,7 +150,7 @@ TEST(Lock, ACrashOfTheDrawingLeavesTheScreenLocked) {
   ASSERT_TRUE(l.Locked());
   ASSERT_TRUE(l.SceneShown());
   ASSERT_TRUE(WaitFor([&] { return l.folder.TextureFileCount() == 13; }));
-  const std::string drawing = DrawingPid();
+  const std::string drawing = DrawingPid(l.program);
   ASSERT_FALSE(drawing.empty());
   Shell("kill -KILL " + drawing);
   EXPECT_TRUE(WaitFor([&] { return l.folder.TextureFileCount() == 0; }));  // removed by the lock
