@@ -78,7 +78,6 @@ DisplayWindow::DisplayWindow(core::ProcessState& state, music::MusicPlayer& musi
   drawingArea_->setObjectName("drawingArea");
   drawingArea_->setMouseTracking(true);
   drawingArea_->setFocusPolicy(Qt::StrongFocus);
-  drawingArea_->setAutoFillBackground(true);
   drawingArea_->installEventFilter(this);
   frameTimer.setTimerType(Qt::PreciseTimer);
   frameTimer.setInterval(kRenderIntervalMs);
@@ -125,11 +124,12 @@ void DisplayWindow::Load() {
   } else {
     setGeometry(DesktopArea());  // every monitor
   }
-  QPalette black = palette();
-  black.setColor(QPalette::Window, Qt::black);
-  setPalette(black);
-  setAutoFillBackground(true);
-  drawingArea_->setPalette(black);
+  // The bars are filled by the X server: painting them ourselves would need a buffer the
+  // size of the screen (the band and the other monitors' pictures cover the rest).
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  drawingArea_->setAttribute(Qt::WA_NoSystemBackground);
+  platform::PaintBackgroundBlack(uint32_t(winId()));
   PlaceDrawingArea();
   scene::ClaimTextureFiles(state_.ProgramFolder());
   scene::WriteTextureFiles(state_.ProgramFolder());

@@ -248,6 +248,15 @@ void TakeKeyboardFocus(HWND window) {
   XFlush(d);
 }
 
+void PaintBackgroundBlack(HWND window) {
+  Display* d = GrabDisplay();
+  if (!d || window == 0) return;
+  ErrorTrap trap(d);
+  XSetWindowBackground(d, window, BlackPixel(d, DefaultScreen(d)));
+  XClearWindow(d, window);
+  XFlush(d);
+}
+
 bool TryGrabKeyboardElsewhere(HWND window) {
   DisplayPtr d = OpenDisplay();
   if (!d) return false;

@@ -51,6 +51,8 @@ class SharedDisplayConnection {
 namespace platform {
 // Gives the keyboard focus to a window of ours that bypasses the window manager.
 void TakeKeyboardFocus(HWND window);
+// Has the X server itself fill the window black wherever nothing is drawn over it.
+void PaintBackgroundBlack(HWND window);
 // True when some client other than us holds the keyboard (tests).
 bool TryGrabKeyboardElsewhere(HWND window);
 }  // namespace platform
