@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include "platform/render/x_mesh_file.h"
 #include "tests/support/temp_dir.h"
@@ -106,4 +107,20 @@ TEST(XMeshFile, BadFilesFailCleanly) {
     EXPECT_FALSE(Load(c.bytes, &m, &why)) << c.what;
     EXPECT_FALSE(why.empty()) << c.what;
   }
+}
+
+// The parser library is mapped only while a file is read: a run keeps none of it.
+TEST(XMeshFile, TheParserIsUnloadedOnceTheFileIsRead) {
+  auto parserMapped = [] {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      if (line.find("libassimp") != std::string::npos) return true;
+    return false;
+  };
+  XMeshFile m;
+  std::string why;
+  ASSERT_TRUE(Load(Tetrahedron(true), &m, &why)) << why;
+  EXPECT_FALSE(Load("xof 0302txt 0032\nFrame F { }\n", &m, &why));  // a file the parser refuses too
+  EXPECT_FALSE(parserMapped());
 }
