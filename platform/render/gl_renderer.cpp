@@ -495,9 +495,17 @@ void UploadWithMipLevels(const uint8_t* pixels, int width, int height, Renderer:
       return;
     }
   }
+  if (entry) {
+    // Storage for every level from the start: levels generated into a texture made for one
+    // would make the driver allocate the whole chain anew and copy the picture over.
+    glTexStorage2D(GL_TEXTURE_2D, GLsizei(MipLevelSizes(width, height).size() + 1), GL_RGBA8, width, height);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, f.format, f.type, pixels);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    cache->Store(*entry, ReadMipLevels(width, height, f));
+    return;
+  }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, f.format, f.type, pixels);
   glGenerateMipmap(GL_TEXTURE_2D);
-  if (entry) cache->Store(*entry, ReadMipLevels(width, height, f));
 }
 }  // namespace
 
