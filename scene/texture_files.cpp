@@ -42,6 +42,7 @@ void WriteTextureFiles(const std::string& folder) {
     encoded[size_t(i)].waitForFinished();
     if (bitmaps[size_t(i)].empty() || !platform::WriteWholeFile(bitmaps[size_t(i)], path))
       platform::DebugSkip("texture files", "cannot write " + path);
+    std::vector<uint8_t>().swap(bitmaps[size_t(i)]);  // written: not kept while the others are
   }
 }
 
