@@ -15,6 +15,7 @@
 #include "music/music_player.h"
 #include "platform/media/gst_media_control.h"
 #include "platform/system/files.h"
+#include "platform/system/memory.h"
 #include "platform/system/registry.h"
 #include "platform/x11/cursor.h"
 #include "platform/x11/x11_windows.h"
@@ -176,6 +177,7 @@ class Application {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ShareOneHeap();
   Application application(argc, argv);
   return application.Run();
 }

@@ -1,0 +1,9 @@
+#include "platform/system/memory.h"
+
+#include <malloc.h>
+
+namespace platform {
+void ShareOneHeap() {
+  mallopt(M_ARENA_MAX, 1);
+}
+}  // namespace platform
