@@ -18,6 +18,10 @@ int TextureFilesIn(const std::string& folder) {
 
 // Starts the installed command, waits for its window and its texture files, ends it with a key.
 void RunInstalled(const std::vector<std::string>& argv, const std::string& textureFolder) {
+  // A one-copy lock and settings of this test's own: other tests run the program at the same time.
+  testsupport::TempDir runtime, config;
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   Process p(argv);
   ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); })) << "no window";
   EXPECT_TRUE(WaitFor([&] { return TextureFilesIn(textureFolder) == 13; }));
