@@ -4,7 +4,7 @@
 
 #include <dlfcn.h>
 #include <limits.h>
-#include <stdlib.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
