@@ -358,6 +358,11 @@ std::string PreScanXFile(const std::string& bytes) {
 }
 
 namespace {
+#ifdef TESSARIN_XMESH_BUILT_IN
+bool ImportThroughModule(const std::string& bytes, XMeshFile* out, std::string* why) {
+  return ImportXMesh(bytes, out, why);
+}
+#else
 // The folder of the running executable, links resolved: the mesh reader is installed beside it.
 std::string ExecutableFolder() {
   char path[PATH_MAX];
@@ -369,9 +374,6 @@ std::string ExecutableFolder() {
 
 // Loads the mesh reader for this one file and unloads it again.
 bool ImportThroughModule(const std::string& bytes, XMeshFile* out, std::string* why) {
-#ifdef TESSARIN_XMESH_BUILT_IN
-  return ImportXMesh(bytes, out, why);
-#else
   const std::string path = ExecutableFolder() + "/" + kXMeshModuleFile;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
@@ -384,8 +386,8 @@ bool ImportThroughModule(const std::string& bytes, XMeshFile* out, std::string* 
   else ok = import(&bytes, out, why);
   dlclose(module);
   return ok;
-#endif
 }
+#endif
 }  // namespace
 
 bool LoadXMeshFile(const std::string& path, XMeshFile* out, std::string* why) {
