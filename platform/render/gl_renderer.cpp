@@ -109,6 +109,13 @@ varying vec2 vTexCoord;
 void main() { gl_FragColor = texture2D(uTexture, vTexCoord); }
 )";
 
+// A shader's or a program's log, read with the matching getter.
+std::string InfoLog(GLuint object, void (*read)(GLuint, GLsizei, GLsizei*, GLchar*)) {
+  char log[1024] = {0};
+  read(object, sizeof log - 1, nullptr, log);
+  return log;
+}
+
 GLuint Compile(GLenum type, const char* source, std::string* why) {
   GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
@@ -116,9 +123,7 @@ GLuint Compile(GLenum type, const char* source, std::string* why) {
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    char log[1024] = {0};
-    glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-    if (why) *why = std::string("shader: ") + log;
+    if (why) *why = "shader: " + InfoLog(shader, glGetShaderInfoLog);
     glDeleteShader(shader);
     return 0;
   }
@@ -142,9 +147,7 @@ GLuint Link(const char* vs, const char* fs, std::string* why) {
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
-    char log[1024] = {0};
-    glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
-    if (why) *why = std::string("program: ") + log;
+    if (why) *why = "program: " + InfoLog(p, glGetProgramInfoLog);
     glDeleteProgram(p);
     return 0;
   }
@@ -469,16 +472,20 @@ std::vector<uint8_t> ReadMipLevels(int width, int height, UploadFormat f) {
   return levels;
 }
 
-// All levels at once into storage made for all of them: a level added to a texture made for
-// one would make the driver copy the whole texture again.
-void UploadAllLevels(const uint8_t* base, const std::vector<uint8_t>& levels, int width, int height,
-                     UploadFormat f) {
-  const std::vector<QSize> sizes = MipLevelSizes(width, height);
+// Storage for every level at once, with the picture as its base: a level added to a texture
+// made for one would make the driver allocate the whole chain anew and copy the picture over.
+std::vector<QSize> MakeStorageWithBase(const uint8_t* base, int width, int height, UploadFormat f) {
+  std::vector<QSize> sizes = MipLevelSizes(width, height);
   glTexStorage2D(GL_TEXTURE_2D, GLsizei(sizes.size() + 1), GL_RGBA8, width, height);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, f.format, f.type, base);
+  return sizes;
+}
+
+void UploadAllLevels(const uint8_t* base, const std::vector<uint8_t>& levels, int width, int height,
+                     UploadFormat f) {
   const uint8_t* in = levels.data();
   int level = 1;
-  for (QSize size : sizes) {
+  for (QSize size : MakeStorageWithBase(base, width, height, f)) {
     glTexSubImage2D(GL_TEXTURE_2D, level++, 0, 0, size.width(), size.height(), f.format, f.type, in);
     in += size_t(size.width()) * size_t(size.height()) * 4;
   }
@@ -487,25 +494,19 @@ void UploadAllLevels(const uint8_t* base, const std::vector<uint8_t>& levels, in
 void UploadWithMipLevels(const uint8_t* pixels, int width, int height, Renderer::PixelLayout layout,
                          const MipLevelCache* cache) {
   const UploadFormat f = FormatOf(layout);
-  std::optional<MipLevelCache::Entry> entry;
-  if (cache != nullptr) {
-    entry = cache->EntryFor(pixels, width, height, f.format);
-    if (std::optional<std::vector<uint8_t>> kept = cache->Find(*entry)) {
-      UploadAllLevels(pixels, *kept, width, height, f);
-      return;
-    }
-  }
-  if (entry) {
-    // Storage for every level from the start: levels generated into a texture made for one
-    // would make the driver allocate the whole chain anew and copy the picture over.
-    glTexStorage2D(GL_TEXTURE_2D, GLsizei(MipLevelSizes(width, height).size() + 1), GL_RGBA8, width, height);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, f.format, f.type, pixels);
+  if (cache == nullptr) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, f.format, f.type, pixels);
     glGenerateMipmap(GL_TEXTURE_2D);
-    cache->Store(*entry, ReadMipLevels(width, height, f));
     return;
   }
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, f.format, f.type, pixels);
+  const MipLevelCache::Entry entry = cache->EntryFor(pixels, width, height, f.format);
+  if (std::optional<std::vector<uint8_t>> kept = cache->Find(entry)) {
+    UploadAllLevels(pixels, *kept, width, height, f);
+    return;
+  }
+  MakeStorageWithBase(pixels, width, height, f);
   glGenerateMipmap(GL_TEXTURE_2D);
+  cache->Store(entry, ReadMipLevels(width, height, f));
 }
 }  // namespace
 

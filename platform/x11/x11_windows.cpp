@@ -233,7 +233,8 @@ bool IsWindow(HWND window) {
 
 namespace platform {
 namespace {
-// One connection kept for the grabs, so they last until released.
+// One connection kept open: grabs on it last until released, and a window's attributes are set
+// without a connection's setup each time.
 Display* GrabDisplay() {
   static Display* d = XOpenDisplay(nullptr);
   return d;
