@@ -185,8 +185,7 @@ void DisplayWindow::ShowInHost() {
   connect(&hostWatch_, &QTimer::timeout, this, [this] {
     std::optional<QRect> hostArea = HostArea();
     if (!hostArea) {
-      Unload();
-      EndProcess(0);
+      EndWithHostWindow();
       return;
     }
     const QSize size = hostArea->size();
@@ -195,6 +194,11 @@ void DisplayWindow::ShowInHost() {
     FollowScreens();
   });
   hostWatch_.start(250);
+}
+
+void DisplayWindow::EndWithHostWindow() {
+  Unload();
+  EndProcess(0);
 }
 
 QRect DisplayWindow::DesktopArea() {
@@ -323,6 +327,11 @@ void DisplayWindow::FollowSight() {
 
 void DisplayWindow::RenderFrame() {
   if (unloaded_ || !device_) return;
+  // The host's window (and ours inside it) may have gone since the last look.
+  if (host_ && !platform::WindowExists(host_)) {
+    EndWithHostWindow();
+    return;
+  }
   if (grabWanted_ && !grabHeld_) grabHeld_ = platform::GrabInput(windowHandle());  // retried until held
   frame_.RenderFrame();
   if (!mirrors_.empty()) {

@@ -71,6 +71,7 @@ class DisplayWindow : public QWidget {
   void HandleAreaInput(QEvent* e);
   void EndProcess(int code);
   void ShowInHost();
+  void EndWithHostWindow();  // the host's window has gone: so does this run
   static QRect DesktopArea();
   std::optional<QRect> HostArea() const;
   QRect WindowOnScreen() const;

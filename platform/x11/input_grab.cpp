@@ -6,16 +6,11 @@
 #include <QWindow>
 #include <cstdlib>
 
-namespace platform {
-namespace {
-xcb_connection_t* QtConnection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-}  // namespace
+#include "platform/x11/qt_connection.h"
 
+namespace platform {
 bool GrabInput(QWindow* window) {
-  xcb_connection_t* c = QtConnection();
+  xcb_connection_t* c = QtXcbConnection();
   if (c == nullptr || window == nullptr) return false;
   xcb_window_t w = xcb_window_t(window->winId());
   // Owner events on: our own windows keep receiving their events as before.
@@ -36,7 +31,7 @@ bool GrabInput(QWindow* window) {
 }
 
 void ReleaseInput(QWindow*) {
-  xcb_connection_t* c = QtConnection();
+  xcb_connection_t* c = QtXcbConnection();
   if (c == nullptr) return;
   xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
   xcb_ungrab_pointer(c, XCB_CURRENT_TIME);

@@ -6,6 +6,8 @@
 #include <QWindow>
 #include <cstdlib>
 
+#include "platform/x11/qt_connection.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
 #include <xcb/xcb.h>
@@ -13,15 +15,6 @@
 namespace platform {
 namespace {
 constexpr uint16_t kDpmsModeOn = 0;
-
-xcb_connection_t* Connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-Display* XlibDisplay() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->display() : nullptr;
-}
 
 bool Viewable(xcb_connection_t* c, xcb_window_t w) {
   auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
@@ -37,7 +30,7 @@ bool SomebodyCanSee(const SightFacts& f) {
 }
 
 SightWatch::SightWatch(QWindow* window) {
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = QtXcbConnection();
   if (!c || !window) return;
   window_ = uint32_t(window->winId());
   // Qt does not ask for visibility changes: add them to the events it asks for.
@@ -58,8 +51,8 @@ SightWatch::~SightWatch() {
 bool SightWatch::Seen() {
   SightFacts facts;
   facts.fullyObscured = fullyObscured_;
-  if (xcb_connection_t* c = Connection(); c && window_) facts.viewable = Viewable(c, window_);
-  if (Display* d = XlibDisplay()) {
+  if (xcb_connection_t* c = QtXcbConnection(); c && window_) facts.viewable = Viewable(c, window_);
+  if (Display* d = QtXlibDisplay()) {
     int event = 0, error = 0;
     CARD16 level = 0;
     BOOL enabled = False;

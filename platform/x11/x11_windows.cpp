@@ -1,11 +1,15 @@
 #include "platform/x11/x11_windows.h"
 
+// Qt first: Xlib's macros (Bool, Status) would break its headers.
+#include "platform/x11/qt_connection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -228,6 +232,19 @@ void* SharedDisplayConnection::Get() {
 
 bool IsWindow(HWND window) {
   return GetWindowRect(window, nullptr);
+}
+
+bool WindowExists(HWND window) {
+  if (window == 0) return false;
+  xcb_connection_t* c = QtXcbConnection();
+  if (c == nullptr) return IsWindow(window);
+  // A checked request: an error comes back with the reply, not as an event for Qt.
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error);
+  const bool exists = geometry != nullptr;
+  std::free(geometry);
+  std::free(error);
+  return exists;
 }
 }  // namespace platform
 

@@ -26,6 +26,10 @@ HWND GetForegroundWindow();
 // False (and an all-zero rectangle) when the id names no window.
 bool GetWindowRect(HWND window, RECT* rect);
 bool IsWindow(HWND window);
+// The same answer in one round trip on Qt's own connection, cheap enough to ask before every
+// frame drawn into another program's window: drawing on a window that has gone makes the GL
+// driver size its buffers from a failed query, which can take seconds per frame.
+bool WindowExists(HWND window);
 // The root window of the display's default screen; 0 without a display.
 HWND ScreenRootWindow();
 // True when the X display can be opened.

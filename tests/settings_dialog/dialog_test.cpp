@@ -109,7 +109,9 @@ TEST(SettingsDialog, ControlsKeepApartAndGrowTogetherWithTheScreen) {
   SettingsDialog& d = *f.dialog;
   // Whatever the density, the dialog is its layout scaled as a whole.
   const qreal ratio = d.devicePixelRatioF();
-  if (const char* dpi = std::getenv("TESSARIN_TEST_XFT_DPI")) EXPECT_NEAR(ratio, std::atof(dpi) / 96, 0.01);
+  if (const char* dpi = std::getenv("TESSARIN_TEST_XFT_DPI")) {
+    EXPECT_NEAR(ratio, std::atof(dpi) / 96, 0.01);
+  }
   EXPECT_EQ(d.size(), QSize(423, 411));
   EXPECT_NEAR(QFontInfo(d.distanceCaption->font()).pixelSize() * ratio, 12 * ratio, 1);
   // No two controls of a panel cover each other.
@@ -157,7 +159,9 @@ TEST(SettingsDialog, ALongMusicPathKeepsItsFileNameInSight) {
     ASSERT_LE(lines.size(), 2) << c.path;
     for (const QString& line : lines)
       EXPECT_LE(box->fontMetrics().horizontalAdvance(line), box->contentsRect().width()) << line.toStdString();
-    if (!c.lastLine.isEmpty()) EXPECT_EQ(lines.back(), c.lastLine) << c.path;
+    if (!c.lastLine.isEmpty()) {
+      EXPECT_EQ(lines.back(), c.lastLine) << c.path;
+    }
     EXPECT_TRUE(lines.back().endsWith(".mp3") || lines.back().endsWith(".wav")) << c.path;
     EXPECT_EQ(box->toolTip().toStdString(), c.path);
   }
