@@ -17,6 +17,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/gl_surface.h"
 #include "platform/render/mip_cache.h"
+#include "platform/render/program_cache.h"
 #include "platform/render/x_mesh_file.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
@@ -276,7 +277,8 @@ std::unique_ptr<GlDevice> GlDevice::Create(QWidget* area, DeviceKind kind, std::
       kind == DeviceKind::Hardware ? CreateWindowSurface(area, why) : CreateSoftwareSurface(area, why);
   if (!surface) return nullptr;
   std::unique_ptr<GlDevice> device(new GlDevice(kind, std::move(surface)));
-  if (!device->renderer_->Initialise(why)) return nullptr;
+  device->KeepProgramBinaries();
+  if (!device->renderer_->Initialise(why, device->programCache_.get())) return nullptr;
   device->UseSoftwareShortcuts();
   QSize size = device->surface_->PixelSize();
   device->renderer_->SetViewportSize(size.width(), size.height());
@@ -292,6 +294,15 @@ void GlDevice::UseSoftwareShortcuts() {
   if (software && HasExtension("GL_ARB_texture_storage"))
     mipCache_ = std::make_unique<MipLevelCache>(platform::UserCacheFolder() + "/mip-levels",
                                                 GlString(GL_VENDOR) + "\n" + renderer + "\n" + GlString(GL_VERSION));
+}
+
+void GlDevice::KeepProgramBinaries() {
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  if (formats > 0)
+    programCache_ = std::make_unique<ProgramBinaryCache>(
+        platform::UserCacheFolder() + "/programs", GlString(GL_VENDOR) + "\n" + GlString(GL_RENDERER) + "\n" +
+                                                       GlString(GL_VERSION));
 }
 
 bool GlDevice::FollowAreaSize(QSize areaSize) {

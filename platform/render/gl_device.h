@@ -26,6 +26,7 @@ namespace platform::gl {
 class Surface;
 class Renderer;
 class MipLevelCache;
+class ProgramBinaryCache;
 struct ContextLife;
 
 enum class DeviceKind { Hardware = 1, Reference = 2 };
@@ -76,11 +77,14 @@ class GlDevice : public d3d::Direct3DDevice8 {
  private:
   GlDevice(DeviceKind kind, std::unique_ptr<Surface> surface);
   void UseSoftwareShortcuts();
+  // Programs are loaded from the driver's binaries of an earlier run when it offers them.
+  void KeepProgramBinaries();
   DeviceKind kind_;
   std::unique_ptr<Surface> surface_;
   std::unique_ptr<Renderer> renderer_;
   std::shared_ptr<ContextLife> life_;
   std::unique_ptr<MipLevelCache> mipCache_;
+  std::unique_ptr<ProgramBinaryCache> programCache_;
   bool inScene_ = false;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/render/gl_renderer.h"
 
 #include "platform/render/mip_cache.h"
+#include "platform/render/program_cache.h"
 #include "platform/render/texture_footprint.h"
+#include "platform/system/debug_log.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -130,11 +132,46 @@ GLuint Compile(GLenum type, const char* source, std::string* why) {
   return shader;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string* why) {
+// The program from its kept binary, when there is one and the driver takes it.
+GLuint LoadKept(const ProgramBinaryCache& cache, const std::string& path) {
+  std::optional<ProgramBinary> kept = cache.Find(path);
+  if (!kept) return 0;
+  GLuint p = glCreateProgram();
+  glProgramBinary(p, kept->format, kept->bytes.data(), GLsizei(kept->bytes.size()));
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (ok) return p;
+  platform::DebugSkip("program binary", path + " is refused by the driver; the program is compiled anew");
+  glDeleteProgram(p);
+  while (glGetError() != GL_NO_ERROR) {
+  }  // a format the driver no longer knows leaves an error behind
+  return 0;
+}
+
+void Keep(GLuint program, const ProgramBinaryCache& cache, const std::string& path) {
+  GLint length = 0;
+  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;
+  ProgramBinary binary;
+  binary.bytes.resize(size_t(length));
+  GLenum format = 0;
+  glGetProgramBinary(program, length, nullptr, &format, binary.bytes.data());
+  binary.format = format;
+  cache.Store(path, binary);
+}
+
+// Compiles and links the program, or loads it from the cache's binary when it holds one (and
+// keeps the binary of a program it had to compile).
+GLuint Link(const char* vs, const char* fs, std::string* why, const ProgramBinaryCache* cache) {
+  const std::string path = cache ? cache->PathFor(vs, fs) : std::string();
+  if (cache) {
+    if (GLuint kept = LoadKept(*cache, path)) return kept;
+  }
   GLuint v = Compile(GL_VERTEX_SHADER, vs, why);
   GLuint f = Compile(GL_FRAGMENT_SHADER, fs, why);
   if (!v || !f) return 0;
   GLuint p = glCreateProgram();
+  if (cache) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glAttachShader(p, v);
   glAttachShader(p, f);
   glBindAttribLocation(p, 0, "aPosition");
@@ -151,6 +188,7 @@ GLuint Link(const char* vs, const char* fs, std::string* why) {
     glDeleteProgram(p);
     return 0;
   }
+  if (cache) Keep(p, *cache, path);
   return p;
 }
 
@@ -183,9 +221,9 @@ D3DCOLORVALUE Unpack(D3DCOLOR c) {
 }
 }  // namespace
 
-bool Renderer::Initialise(std::string* why) {
-  program_ = Link(kVertexShader, kFragmentShader, why);
-  screenProgram_ = Link(kScreenVertexShader, kScreenFragmentShader, why);
+bool Renderer::Initialise(std::string* why, const ProgramBinaryCache* cache) {
+  program_ = Link(kVertexShader, kFragmentShader, why, cache);
+  screenProgram_ = Link(kScreenVertexShader, kScreenFragmentShader, why, cache);
   if (!program_ || !screenProgram_) return false;
   D3DXMatrixIdentity(&world_);
   D3DXMatrixIdentity(&view_);

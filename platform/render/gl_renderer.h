@@ -11,6 +11,7 @@
 
 namespace platform::gl {
 class MipLevelCache;
+class ProgramBinaryCache;
 
 struct Vertex {
   float position[3];
@@ -42,8 +43,9 @@ struct MeshBuffers {
 
 class Renderer {
  public:
-  // Compiles the programs; false (with a reason) when the context cannot run them.
-  bool Initialise(std::string* why);
+  // Compiles the programs, or loads them from the cache's binaries when it is given and holds
+  // them; false (with a reason) when the context cannot run them.
+  bool Initialise(std::string* why, const ProgramBinaryCache* cache = nullptr);
   void Release();
 
   void SetViewportSize(int width, int height);

@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 
 #include "platform/render/gl_device.h"
+#include "platform/render/program_cache.h"
 #include "platform/render/render_math.h"
 #include "scene/scene_math.h"
 #include "tests/support/temp_dir.h"
@@ -202,6 +204,50 @@ TEST_P(DeviceTest, MipLevelsFromTheCacheDrawTheSamePixels) {
     }
   EXPECT_EQ(differing, 0);
   EXPECT_GT(colours.size(), 500u);  // the texture is on screen, not a plain colour
+}
+
+TEST_P(DeviceTest, ProgramsFromTheirKeptBinariesDrawTheSamePixels) {
+  const std::string kept = std::string(std::getenv("XDG_CACHE_HOME")) + "/tessarin/programs";
+  auto keptFiles = [&] {
+    std::vector<std::string> files;
+    if (std::filesystem::exists(kept))
+      for (const auto& entry : std::filesystem::directory_iterator(kept)) files.push_back(entry.path().string());
+    return files;
+  };
+  auto inode = [](const std::string& file) {
+    struct stat s {};
+    return stat(file.c_str(), &s) == 0 ? s.st_ino : 0;
+  };
+  auto newDevice = [&] {
+    sphere_.reset();
+    square_.reset();
+    d3dx_.reset();
+    device_.reset();
+    SetUp();
+  };
+  auto litSphere = [&] { return Frame([&] { Draw(sphere_.get(), {0, 0, 10}, 3); }); };
+
+  std::filesystem::remove_all(kept);
+  newDevice();  // compiles, and keeps both programs
+  const QImage compiled = litSphere();
+  const std::vector<std::string> files = keptFiles();
+  ASSERT_EQ(files.size(), 2u);
+
+  // Binaries the driver refuses (another driver's, say) are answered by compiling again.
+  for (const std::string& file : files)
+    ASSERT_TRUE(platform::gl::ProgramBinaryCache(kept, "").Store(file, {0x1234, std::vector<uint8_t>(64, 0xA5)}));
+  std::vector<ino_t> junk;
+  for (const std::string& file : files) junk.push_back(inode(file));
+  newDevice();
+  EXPECT_EQ(litSphere(), compiled);
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_NE(inode(files[i]), junk[i]) << "kept anew: " << files[i];
+
+  // Next time they come from the binaries: the files are read, not written.
+  std::vector<ino_t> good;
+  for (const std::string& file : files) good.push_back(inode(file));
+  newDevice();
+  EXPECT_EQ(litSphere(), compiled);
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(inode(files[i]), good[i]) << files[i];
 }
 
 TEST_P(DeviceTest, RingBlendAddsToWhatIsBehind) {
