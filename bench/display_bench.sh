@@ -2,7 +2,8 @@
 # Frames per second, CPU milliseconds per frame (the program's own and the X server's),
 # peak memory and the time to the first presented frame, for Tessarin's display, for the
 # peer (glplanet from Debian's xscreensaver-gl-extra, its shape pinned: the globe, and the
-# flat maps as a second row; at the screen's size and at the size of our band) and for a
+# flat maps as a second row; at the screen's size and at the size of our band; the globe's
+# first run with an empty shader cache as a row of its own) and for a
 # floor (bench/floor.cpp: a cleared band presented 100 times a second through the same path),
 # each under its own virtual display of 1024 x 768. Every row is the median of three runs.
 #
@@ -18,7 +19,8 @@
 # included) and over the steady part (from 3 s on); the X server's CPU ms per frame over the
 # steady part (it does the presenting work of a program that has no shared memory); peak
 # resident memory; time from the start of the process to the first presented frame. Tessarin is run twice: first with an
-# empty cache folder (a first run on a machine), then with the cache that run left.
+# empty cache folder (a first run on a machine; emptied before each of the three runs), then with the cache
+# that run left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
@@ -91,9 +93,11 @@ PY
 run_tessarin() {  # run_tessarin <name> <build>
   local folder="$work/$1"
   make_folder "$folder" "$2"
-  for start in cold warm; do
-    measure "$1-$start" env XDG_CACHE_HOME="$folder.cache" TESSARIN_DEVICE=hardware ${TESSARIN_BENCH_ENV:-} "$folder/tessarin"
-  done
+  # Every cold run starts from an empty cache folder (the shell empties it, then becomes the
+  # program); the warm runs find what the last cold run left.
+  measure "$1-cold" bash -c 'rm -rf "$1"; mkdir -p "$1"; exec env XDG_CACHE_HOME="$1" TESSARIN_DEVICE=hardware $2 "$0"' \
+    "$folder/tessarin" "$folder.cache" "${TESSARIN_BENCH_ENV:-}"
+  measure "$1-warm" env XDG_CACHE_HOME="$folder.cache" TESSARIN_DEVICE=hardware ${TESSARIN_BENCH_ENV:-} "$folder/tessarin"
 }
 
 echo "$seconds s each, ${BENCH_SCREEN:-1024x768}, $(nproc) cores"
@@ -101,7 +105,12 @@ run_tessarin tessarin build
 for other in "$@"; do run_tessarin "$(basename "$(realpath "$other/..")")" "$other"; done
 [ "${BENCH_PEERS:-1}" = 1 ] || exit 0
 glplanet=/usr/libexec/xscreensaver/glplanet
-measure glplanet-globe "$glplanet" --mode globe -geometry 1024x768
-measure glplanet-globe-band "$glplanet" --mode globe -geometry 1024x384
-measure glplanet-flat "$glplanet" --mode equirectangular -geometry 1024x768
+# The peer's driver keeps compiled shaders in a cache folder too: its first run with an empty
+# one is a row of its own, and the other rows find what that run left (as Tessarin's do).
+peer_cache="$work/glplanet.cache"
+measure glplanet-globe-cold bash -c 'rm -rf "$1"; mkdir -p "$1"; exec env XDG_CACHE_HOME="$1" "$0" --mode globe -geometry 1024x768' \
+  "$glplanet" "$peer_cache"
+measure glplanet-globe env XDG_CACHE_HOME="$peer_cache" "$glplanet" --mode globe -geometry 1024x768
+measure glplanet-globe-band env XDG_CACHE_HOME="$peer_cache" "$glplanet" --mode globe -geometry 1024x384
+measure glplanet-flat env XDG_CACHE_HOME="$peer_cache" "$glplanet" --mode equirectangular -geometry 1024x768
 measure floor build/bin/bench_floor

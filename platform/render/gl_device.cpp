@@ -21,6 +21,7 @@
 #include "platform/render/x_mesh_file.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
+#include "platform/system/memory.h"
 
 namespace platform::gl {
 using namespace d3d;
@@ -273,6 +274,19 @@ GlDevice::~GlDevice() {
 }
 
 std::unique_ptr<GlDevice> GlDevice::Create(QWidget* area, DeviceKind kind, std::string* why) {
+  std::unique_ptr<GlDevice> device = CreateOnce(area, kind, why);
+  // Compiling leaves the compiler's library of built-in functions with the context that
+  // compiled, for as long as it lives (about 6 MB with Mesa). On a first run the device is made
+  // once more, and its new context loads the binaries just kept instead.
+  if (device && device->renderer_->KeptCompiledPrograms()) {
+    device.reset();
+    platform::ReturnFreedMemory();
+    device = CreateOnce(area, kind, why);
+  }
+  return device;
+}
+
+std::unique_ptr<GlDevice> GlDevice::CreateOnce(QWidget* area, DeviceKind kind, std::string* why) {
   std::unique_ptr<Surface> surface =
       kind == DeviceKind::Hardware ? CreateWindowSurface(area, why) : CreateSoftwareSurface(area, why);
   if (!surface) return nullptr;

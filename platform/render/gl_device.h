@@ -76,6 +76,7 @@ class GlDevice : public d3d::Direct3DDevice8 {
 
  private:
   GlDevice(DeviceKind kind, std::unique_ptr<Surface> surface);
+  static std::unique_ptr<GlDevice> CreateOnce(QWidget* area, DeviceKind kind, std::string* why);
   void UseSoftwareShortcuts();
   // Programs are loaded from the driver's binaries of an earlier run when it offers them.
   void KeepProgramBinaries();

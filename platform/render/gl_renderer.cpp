@@ -148,21 +148,21 @@ GLuint LoadKept(const ProgramBinaryCache& cache, const std::string& path) {
   return 0;
 }
 
-void Keep(GLuint program, const ProgramBinaryCache& cache, const std::string& path) {
+bool Keep(GLuint program, const ProgramBinaryCache& cache, const std::string& path) {
   GLint length = 0;
   glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
-  if (length <= 0) return;
+  if (length <= 0) return false;
   ProgramBinary binary;
   binary.bytes.resize(size_t(length));
   GLenum format = 0;
   glGetProgramBinary(program, length, nullptr, &format, binary.bytes.data());
   binary.format = format;
-  cache.Store(path, binary);
+  return cache.Store(path, binary);
 }
 
 // Compiles and links the program, or loads it from the cache's binary when it holds one (and
-// keeps the binary of a program it had to compile).
-GLuint Link(const char* vs, const char* fs, std::string* why, const ProgramBinaryCache* cache) {
+// keeps the binary of a program it had to compile, saying so in kept).
+GLuint Link(const char* vs, const char* fs, std::string* why, const ProgramBinaryCache* cache, bool* kept) {
   const std::string path = cache ? cache->PathFor(vs, fs) : std::string();
   if (cache) {
     if (GLuint kept = LoadKept(*cache, path)) return kept;
@@ -188,7 +188,7 @@ GLuint Link(const char* vs, const char* fs, std::string* why, const ProgramBinar
     glDeleteProgram(p);
     return 0;
   }
-  if (cache) Keep(p, *cache, path);
+  if (cache) *kept = Keep(p, *cache, path);
   return p;
 }
 
@@ -222,8 +222,10 @@ D3DCOLORVALUE Unpack(D3DCOLOR c) {
 }  // namespace
 
 bool Renderer::Initialise(std::string* why, const ProgramBinaryCache* cache) {
-  program_ = Link(kVertexShader, kFragmentShader, why, cache);
-  screenProgram_ = Link(kScreenVertexShader, kScreenFragmentShader, why, cache);
+  bool sceneKept = false, screenKept = false;
+  program_ = Link(kVertexShader, kFragmentShader, why, cache, &sceneKept);
+  screenProgram_ = Link(kScreenVertexShader, kScreenFragmentShader, why, cache, &screenKept);
+  keptCompiledPrograms_ = sceneKept || screenKept;
   if (!program_ || !screenProgram_) return false;
   D3DXMatrixIdentity(&world_);
   D3DXMatrixIdentity(&view_);

@@ -46,6 +46,8 @@ class Renderer {
   // Compiles the programs, or loads them from the cache's binaries when it is given and holds
   // them; false (with a reason) when the context cannot run them.
   bool Initialise(std::string* why, const ProgramBinaryCache* cache = nullptr);
+  // Initialise compiled a program and kept its binary: a renderer made now would load it.
+  bool KeptCompiledPrograms() const { return keptCompiledPrograms_; }
   void Release();
 
   void SetViewportSize(int width, int height);
@@ -103,6 +105,7 @@ class Renderer {
   uint32_t whiteTexture_ = 0;
   uint32_t quadBuffer_ = 0;
   bool mipLevelShortcut_ = false;
+  bool keptCompiledPrograms_ = false;
   uint64_t baseLevelOnlyDraws_ = 0;
 };
 }  // namespace platform::gl

@@ -7,4 +7,7 @@ namespace platform {
 // workers and the rasteriser's threads each left megabytes behind for the whole run.
 // Call before any other thread starts.
 void ShareOneHeap();
+// Gives the pages that freed memory left in the heap back to the system: after a large one-off
+// release, which the allocator would otherwise keep for allocations that never come.
+void ReturnFreedMemory();
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/render/gl_device.h"
+#include "platform/render/gl_renderer.h"
 #include "platform/render/program_cache.h"
 #include "platform/render/render_math.h"
 #include "scene/scene_math.h"
@@ -229,6 +230,9 @@ TEST_P(DeviceTest, ProgramsFromTheirKeptBinariesDrawTheSamePixels) {
 
   std::filesystem::remove_all(kept);
   newDevice();  // compiles, and keeps both programs
+  // The device handed out is made anew after compiling: its context loaded the binaries, so
+  // the compiler's library went with the first one.
+  EXPECT_FALSE(device_->renderer().KeptCompiledPrograms());
   const QImage compiled = litSphere();
   const std::vector<std::string> files = keptFiles();
   ASSERT_EQ(files.size(), 2u);
