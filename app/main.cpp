@@ -13,7 +13,7 @@
 #include "display/display_window.h"
 #include "lock/locker.h"
 #include "music/music_player.h"
-#include "platform/media/gst_media_control.h"
+#include "platform/media/media_on_demand.h"
 #include "platform/system/files.h"
 #include "platform/system/memory.h"
 #include "platform/system/registry.h"
@@ -167,7 +167,7 @@ class Application {
   platform::InstanceLock oneCopy_;
   platform::SharedDisplayConnection displayConnection_;  // first: every later X query uses it
   core::ProcessState state_;
-  platform::media::GstMediaControl media_;
+  platform::media::MediaOnDemand media_;
   music::MusicPlayer music_;
   scene::RandomSequence random_;
   std::unique_ptr<QApplication> app_;

@@ -1,10 +1,7 @@
 #include "platform/render/x_mesh_file.h"
 
 #include "platform/render/x_mesh_import.h"
-
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
+#include "platform/system/modules.h"
 
 #include <cctype>
 #include <cmath>
@@ -363,28 +360,19 @@ bool ImportThroughModule(const std::string& bytes, XMeshFile* out, std::string* 
   return ImportXMesh(bytes, out, why);
 }
 #else
-// The folder of the running executable, links resolved: the mesh reader is installed beside it.
-std::string ExecutableFolder() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  const std::string full(path, size_t(n));
-  return full.substr(0, full.rfind('/'));
-}
-
-// Loads the mesh reader for this one file and unloads it again.
+// Loads the mesh reader (installed beside the executable) for this one file and unloads it again.
 bool ImportThroughModule(const std::string& bytes, XMeshFile* out, std::string* why) {
-  const std::string path = ExecutableFolder() + "/" + kXMeshModuleFile;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string reason;
+  void* module = platform::LoadModuleBesideProgram(kXMeshModuleFile, &reason);
   if (module == nullptr) {
-    *why = std::string("the mesh reader cannot be loaded: ") + dlerror();
+    *why = "the mesh reader cannot be loaded: " + reason;
     return false;
   }
-  auto import = reinterpret_cast<decltype(&tessarin_import_x_mesh)>(dlsym(module, kXMeshModuleEntry));
+  auto import = reinterpret_cast<decltype(&tessarin_import_x_mesh)>(platform::ModuleEntry(module, kXMeshModuleEntry));
   bool ok = false;
   if (import == nullptr) *why = "the mesh reader has no entry point";
   else ok = import(&bytes, out, why);
-  dlclose(module);
+  platform::UnloadModule(module);
   return ok;
 }
 #endif

@@ -22,6 +22,11 @@ int GreenPixels(const QImage& img, QRect area) {
   return n;
 }
 
+// Whether the process has a library of that name mapped.
+bool MapsLibrary(pid_t pid, const std::string& name) {
+  return testsupport::ReadFile("/proc/" + std::to_string(pid) + "/maps").find(name) != std::string::npos;
+}
+
 struct RunningDisplay {
   XServer x;
   ProgramFolder folder;
@@ -59,6 +64,7 @@ TEST(Display, ShowsTheSunInTheBandWithGreenLabelAndBlackBars) {
       std::this_thread::sleep_for(std::chrono::milliseconds(700));
       QRgb later = d.x.Screenshot().pixel(480, 384);
       EXPECT_GT(qRed(later), 150);
+      EXPECT_FALSE(MapsLibrary(d.program.pid(), "libgstreamer")) << "a run without music loads no sound libraries";
       d.program.Kill(SIGTERM);
       EXPECT_TRUE(d.program.WaitForExit());
     }
@@ -150,6 +156,7 @@ TEST(Display, WaveMusicFlowsWhileRunningAndStopsWithTheRun) {
   d.Start("BGM区分=2\r\nBGMﾌｧｲﾙ=" + wav + "\r\n視点・回転=2\r\n", {}, {sink});
   auto bytes = [&] { return std::filesystem::exists(raw) ? std::filesystem::file_size(raw) : 0; };
   EXPECT_TRUE(WaitFor([&] { return bytes() > 44100 * 2 * 2 * 3 / 4; })) << "less than one loop arrived";
+  EXPECT_TRUE(MapsLibrary(d.program.pid(), "libgstreamer"));  // loaded with the media module
   Shell("xdotool key --clearmodifiers q");
   ASSERT_TRUE(d.program.WaitForExit());
   auto atEnd = bytes();
