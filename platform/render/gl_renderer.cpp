@@ -165,7 +165,7 @@ bool Keep(GLuint program, const ProgramBinaryCache& cache, const std::string& pa
 GLuint Link(const char* vs, const char* fs, std::string* why, const ProgramBinaryCache* cache, bool* kept) {
   const std::string path = cache ? cache->PathFor(vs, fs) : std::string();
   if (cache) {
-    if (GLuint kept = LoadKept(*cache, path)) return kept;
+    if (GLuint loaded = LoadKept(*cache, path)) return loaded;
   }
   GLuint v = Compile(GL_VERTEX_SHADER, vs, why);
   GLuint f = Compile(GL_FRAGMENT_SHADER, fs, why);
