@@ -74,7 +74,7 @@ class GlMesh : public D3DXMesh {
     return D3D_OK;
   }
   uint32_t GetFVF() const override {
-    return D3DFVF_XYZ | (data_.hasNormals ? D3DFVF_NORMAL : 0) | (data_.hasTexCoords ? D3DFVF_TEX1 : 0);
+    return D3DFVF_XYZ | (data_.hasNormals ? uint32_t(D3DFVF_NORMAL) : 0u) | (data_.hasTexCoords ? uint32_t(D3DFVF_TEX1) : 0u);
   }
   HRESULT CloneMeshFVF(uint32_t, uint32_t fvf, Direct3DDevice8*, std::shared_ptr<D3DXMesh>* out) override {
     MeshData copy = data_;

@@ -162,7 +162,7 @@ std::vector<Token> TextTokens(const std::string& b) {
       size_t close = b.find('>', i + 1);
       i = close == std::string::npos ? b.size() : close + 1;
     } else if (c == '{' || c == '}') {
-      out.push_back({c == '{' ? Token::Open : Token::Close});
+      out.push_back({c == '{' ? Token::Open : Token::Close, {}, 0});
       ++i;
     } else if (IsDigit(c) || c == '-' || c == '+' || c == '.') {
       char* end = nullptr;
@@ -222,7 +222,7 @@ std::vector<Token> BinaryTokens(const std::string& b, size_t floatSize) {
         out.push_back({Token::Number, "", v});
       }
     } else if (token == 10 || token == 11) {
-      out.push_back({token == 10 ? Token::Open : Token::Close});
+      out.push_back({token == 10 ? Token::Open : Token::Close, {}, 0});
     } else if (token == 31) {
       out.push_back({Token::Word, "template"});
     }

@@ -93,7 +93,9 @@ TEST(FrameIdentity, FramesMatchTheirReferences) {
       EXPECT_EQ(DifferingPixels(shot, reference), 0) << "frame " << i << ", " << pass;
       ++compared;
     }
-    if (!update) EXPECT_EQ(compared, 5);
+    if (!update) {
+      EXPECT_EQ(compared, 5);
+    }
     EXPECT_FALSE(std::filesystem::is_empty(cache / "tessarin/mip-levels")) << pass;
   }
   setenv("XDG_CACHE_HOME", previousCache.c_str(), 1);
