@@ -1,17 +1,11 @@
 #include "platform/media/media_on_demand.h"
 
+#include "platform/media/gst_media_control.h"  // its error codes; its code only when built in
 #include "platform/system/debug_log.h"
-
-#ifdef TESSARIN_MEDIA_BUILT_IN
-#include "platform/media/gst_media_control.h"
-#else
 #include "platform/system/modules.h"
-#endif
 
 namespace platform::media {
 namespace {
-constexpr int32_t kNotReady = 276;  // the service's own code for a device that is not ready
-
 std::unique_ptr<MediaControl> LoadService() {
 #ifdef TESSARIN_MEDIA_BUILT_IN
   return std::make_unique<GstMediaControl>();
@@ -43,7 +37,7 @@ MediaControl* MediaOnDemand::Service() {
 int32_t MediaOnDemand::mciSendStringA(const std::string& command, char* reply, uint32_t capacity) {
   if (MediaControl* s = Service()) return s->mciSendStringA(command, reply, capacity);
   if (reply != nullptr && capacity > 0) reply[0] = '\0';
-  return kNotReady;
+  return kDeviceNotReady;
 }
 
 bool MediaOnDemand::mciGetErrorStringA(int32_t code, char* buffer, uint32_t capacity) {

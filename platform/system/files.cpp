@@ -40,12 +40,7 @@ std::string ProgramFolderFromInvocation(std::string_view argv0) {
   std::string invoked(argv0);
   if (invoked.find('/') == std::string::npos) {
     std::string found = FoundOnPath(invoked);
-    if (found.empty()) {
-      // Started without a usable path (an unusual exec): fall back to the real executable.
-      std::error_code ec;
-      fs::path self = fs::read_symlink("/proc/self/exe", ec);
-      return ec ? fs::current_path().string() : self.parent_path().string();
-    }
+    if (found.empty()) return ExecutableFolder();  // started without a usable path (an unusual exec)
     invoked = found;
   }
   fs::path p(invoked);
@@ -54,6 +49,12 @@ std::string ProgramFolderFromInvocation(std::string_view argv0) {
   std::string s = folder.string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
+}
+
+std::string ExecutableFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path().string() : self.parent_path().string();
 }
 
 std::string JoinProgramPath(std::string_view folder, std::string_view name) {

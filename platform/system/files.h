@@ -13,6 +13,10 @@ void LowerOwnPriority();
 // resolved, so a folder of links can act as a per-user program folder.
 std::string ProgramFolderFromInvocation(std::string_view argv0);
 
+// The folder of the running executable, links resolved; the working folder when it cannot be
+// told.
+std::string ExecutableFolder();
+
 // Joins a name written Windows-style ("\Tessarin.ini") to a folder.
 std::string JoinProgramPath(std::string_view folder, std::string_view backslashName);
 

@@ -4,8 +4,6 @@
 #include <string>
 
 namespace platform {
-// The folder of the running executable, links resolved.
-std::string ExecutableFolder();
 // Loads the module file from the executable's folder; null, with the loader's reason in why,
 // when it cannot be loaded.
 void* LoadModuleBesideProgram(const std::string& file, std::string* why);

@@ -2,11 +2,10 @@
 // and never from a damaged file.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <filesystem>
 
 #include "platform/render/mip_cache.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/damaged_file.h"
 
 using platform::gl::MipLevelBytes;
 using platform::gl::MipLevelCache;
@@ -69,24 +68,12 @@ TEST(MipLevelCache, DamagedFilesAreNotUsed) {
   Picture p(8, 8);
   ASSERT_TRUE(cache.Store(cache.EntryFor(p.base.data(), p.width, p.height, kLayout), p.levels));
   const std::string file = OnlyFileIn(dir.path());
-  QFile f(QString::fromStdString(file));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray whole = f.readAll();
-  f.close();
-  struct Damage {
-    const char* what;
-    QByteArray bytes;
-  } damages[] = {{"truncated", whole.left(whole.size() - 1)},
-                 {"longer", whole + "x"},
-                 {"a level byte flipped", QByteArray(whole).replace(whole.size() - 5, 1, "\x7f")},
-                 {"another size in the header", QByteArray(whole).replace(8, 1, "\x09")},
-                 {"empty", QByteArray()}};
-  for (const Damage& d : damages) {
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(d.bytes);
-    f.close();
-    EXPECT_FALSE(cache.Find(cache.EntryFor(p.base.data(), p.width, p.height, kLayout))) << d.what;
-  }
+  const std::string whole = testsupport::ReadFile(file);
+  std::vector<testsupport::Damage> damages = testsupport::CommonDamages(whole);
+  damages.push_back({"another size in the header", testsupport::WithByte(whole, 8, '\x09')});
+  testsupport::ForEachDamage(file, damages, [&](const std::string& what) {
+    EXPECT_FALSE(cache.Find(cache.EntryFor(p.base.data(), p.width, p.height, kLayout))) << what;
+  });
   // Stored again, it is whole again.
   ASSERT_TRUE(cache.Store(cache.EntryFor(p.base.data(), p.width, p.height, kLayout), p.levels));
   EXPECT_TRUE(cache.Find(cache.EntryFor(p.base.data(), p.width, p.height, kLayout)));

@@ -2,10 +2,8 @@
 // never from a damaged file.
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include "platform/render/program_cache.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/damaged_file.h"
 
 using platform::gl::ProgramBinary;
 using platform::gl::ProgramBinaryCache;
@@ -43,26 +41,12 @@ TEST(ProgramBinaryCache, DamagedFilesAreNotUsed) {
   const ProgramBinaryCache cache(dir.path(), "driver");
   const std::string path = cache.PathFor("v", "f");
   ASSERT_TRUE(cache.Store(path, SomeBinary()));
-  QFile f(QString::fromStdString(path));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray whole = f.readAll();
-  f.close();
-  struct Damage {
-    const char* what;
-    QByteArray bytes;
-  } damages[] = {{"truncated", whole.left(whole.size() - 1)},
-                 {"longer", whole + "x"},
-                 {"a byte of the binary flipped", QByteArray(whole).replace(whole.size() - 5, 1, "\x7f")},
-                 {"another format in the header", QByteArray(whole).replace(8, 1, "\x01")},
-                 {"a length far too large", QByteArray(whole).replace(15, 1, "\x7f")},
-                 {"header only", whole.left(48)},
-                 {"empty", QByteArray()}};
-  for (const Damage& d : damages) {
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(d.bytes);
-    f.close();
-    EXPECT_FALSE(cache.Find(path)) << d.what;
-  }
+  const std::string whole = testsupport::ReadFile(path);
+  std::vector<testsupport::Damage> damages = testsupport::CommonDamages(whole);
+  damages.push_back({"another format in the header", testsupport::WithByte(whole, 8, '\x01')});
+  damages.push_back({"a length far too large", testsupport::WithByte(whole, 15, '\x7f')});
+  damages.push_back({"header only", whole.substr(0, 48)});
+  testsupport::ForEachDamage(path, damages, [&](const std::string& what) { EXPECT_FALSE(cache.Find(path)) << what; });
   ASSERT_TRUE(cache.Store(path, SomeBinary()));  // stored again, it is whole again
   EXPECT_TRUE(cache.Find(path));
 }
