@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <cstdint>
 #include <vector>
+
+#include "platform/system/file_replace.h"
 
 namespace platform {
 namespace {
@@ -63,11 +64,9 @@ std::vector<uint8_t> EncodeAsBitmap(const QImage& picture) {
 
 bool WriteWholeFile(const std::vector<uint8_t>& bytes, const std::string& path) {
   // Written beside and renamed into place: another run reading the file meanwhile sees the
-  // old file or the new one, never half of one.
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-  return written == qint64(bytes.size()) && file.commit();
+  // old file or the new one, never half of one; a link standing at the name is replaced,
+  // never written through.
+  return ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool SavePictureAsBitmap(const QImage& picture, const std::string& path) {

@@ -3,11 +3,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 
 #include "platform/system/debug_log.h"
+#include "platform/system/file_replace.h"
 
 namespace platform::gl {
 namespace {
@@ -88,12 +88,9 @@ std::optional<std::vector<uint8_t>> MipLevelCache::Find(const Entry& entry) cons
 bool MipLevelCache::Store(const Entry& entry, const std::vector<uint8_t>& levels) const {
   if (levels.size() != MipLevelBytes(entry.width, entry.height) || levels.empty()) return false;
   const Header h = HeaderFor(entry.width, entry.height, levels);
-  QSaveFile file(QString::fromStdString(entry.path));
-  const bool written = QDir().mkpath(QString::fromStdString(folder_)) && file.open(QIODevice::WriteOnly) &&
-                       file.write(reinterpret_cast<const char*>(&h), sizeof h) == qint64(sizeof h) &&
-                       file.write(reinterpret_cast<const char*>(levels.data()), qint64(levels.size())) ==
-                           qint64(levels.size()) &&
-                       file.commit();
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  bytes.append(reinterpret_cast<const char*>(levels.data()), levels.size());
+  const bool written = QDir().mkpath(QString::fromStdString(folder_)) && platform::ReplaceFile(entry.path, bytes);
   if (!written) platform::DebugSkip("mip levels", "cannot keep them in " + folder_);
   return written;
 }

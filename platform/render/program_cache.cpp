@@ -3,10 +3,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <cstring>
 
 #include "platform/system/debug_log.h"
+#include "platform/system/file_replace.h"
 
 namespace platform::gl {
 namespace {
@@ -73,13 +73,9 @@ std::optional<ProgramBinary> ProgramBinaryCache::Find(const std::string& path) c
 bool ProgramBinaryCache::Store(const std::string& path, const ProgramBinary& binary) const {
   if (binary.bytes.empty() || binary.bytes.size() > kLargestBinary) return false;
   const Header h = HeaderFor(binary);
-  QSaveFile file(QString::fromStdString(path));
-  const bool written =
-      QDir().mkpath(QString::fromStdString(folder_)) && file.open(QIODevice::WriteOnly) &&
-      file.write(reinterpret_cast<const char*>(&h), sizeof h) == qint64(sizeof h) &&
-      file.write(reinterpret_cast<const char*>(binary.bytes.data()), qint64(binary.bytes.size())) ==
-          qint64(binary.bytes.size()) &&
-      file.commit();
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  bytes.append(reinterpret_cast<const char*>(binary.bytes.data()), binary.bytes.size());
+  const bool written = QDir().mkpath(QString::fromStdString(folder_)) && platform::ReplaceFile(path, bytes);
   if (!written) platform::DebugSkip("program binary", "cannot keep it in " + folder_);
   return written;
 }

@@ -1,29 +1,39 @@
-// The one-copy lock: an exclusive lock on a file in the user's runtime folder, held for as
-// long as a display, a screen lock or a settings dialog runs, so two starts never both run.
+// The one-copy locks: an exclusive lock on a file in the user's private runtime folder, held
+// for as long as a display or a settings dialog runs (tessarin.lock), or a screen lock
+// (tessarin-lock.lock), so two starts never both run.
 //
-// Provided: $XDG_RUNTIME_DIR/tessarin.lock (or a folder of the user's own under the
-// temporary folder when that is unset), locked with flock; released when the process ends,
-// however it ends. Not provided: locks across machines sharing a home folder.
+// Provided: $XDG_RUNTIME_DIR when it is private to the user, else a private folder in the
+// user's cache folder; locked with flock, released when the process ends, however it ends.
+// A folder another user made or can write to is never used: nobody else can hold these
+// files. Not provided: locks across machines sharing a home folder.
 #pragma once
 #include <string>
 
 namespace platform {
-// The user's runtime folder: $XDG_RUNTIME_DIR, or a folder of the user's own (mode 0700)
-// under the temporary folder when that is unset.
+// True when path is a folder (not a symbolic link) owned by this user that nobody else may
+// write to.
+bool IsPrivateFolder(const std::string& path);
+
+// The user's runtime folder: $XDG_RUNTIME_DIR when it is private, else
+// $XDG_CACHE_HOME/tessarin/run (~/.cache/tessarin/run), made private when missing; empty
+// when neither is private.
 std::string UserRuntimeFolder();
 
 class InstanceLock {
  public:
-  InstanceLock() = default;
+  static constexpr const char* kOneCopy = "tessarin";
+  static constexpr const char* kScreenLock = "tessarin-lock";
+  explicit InstanceLock(std::string name = kOneCopy) : name_(std::move(name)) {}
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
   // Takes the lock; false when another process holds it. With hold false the lock is only
   // tested and let go at once (a preview starts beside nothing that holds it).
   bool Take(bool hold);
-  static std::string Path();
+  std::string Path() const;
 
  private:
+  std::string name_;
   int fd_ = -1;
 };
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/file_replace.h"
+
 namespace platform {
 namespace {
 
@@ -127,28 +129,6 @@ std::string JoinLines(const std::vector<Line>& lines) {
   return out;
 }
 
-bool WriteAtomically(const std::string& fileName, const std::string& bytes) {
-  std::string tmpl = fileName + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  struct stat old {};
-  if (stat(fileName.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-  else fchmod(fd, 0644);
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) { ok = false; break; }
-    done += size_t(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(name.data(), fileName.c_str()) != 0) ok = false;
-  if (!ok) unlink(name.data());
-  return ok;
-}
 }  // namespace
 
 uint32_t GetPrivateProfileStringA(const std::string& section, const std::string& key,
@@ -202,6 +182,6 @@ bool WritePrivateProfileStringA(const std::string& section, const std::string& k
     lines.push_back(Line{"[" + section + "]" + cr, true});
     lines.push_back(Line{keyLine + cr, true});
   }
-  return WriteAtomically(fileName, JoinLines(lines));
+  return ReplaceFileKeepingLink(fileName, JoinLines(lines));
 }
 }  // namespace platform

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/system/file_replace.h"
+
 namespace platform {
 
 struct RegistryValue {
@@ -259,13 +261,9 @@ bool WriteDwordValue(const std::string& subKey, const std::string& valueName, ui
   }
   std::error_code error;
   fs::create_directories(fs::path(path).parent_path(), error);
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) out << l << "\r\n";
-    if (!out.flush()) return false;
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  std::string file;
+  for (const std::string& l : lines) file += l + "\r\n";
+  return ReplaceFileKeepingLink(path, file);
 }
 
 int32_t RegCloseKey(HKEY key) {
