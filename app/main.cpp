@@ -2,7 +2,9 @@
 // then hands over to the start-up.
 #include <QApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -55,10 +57,6 @@ class Application {
     next.loadDisplayForm = [this] { LoadDisplay(); };
     next.lockScreen = [this] { lockResult_ = LockScreen(); };
     app::AfterStartUp after = app::StartUp(state_, app::PlatformStartUpServices(oneCopy_), next);
-    if (after == app::AfterStartUp::Refused) {
-      std::fprintf(stderr, "tessarin: not locking the screen: another copy of the program is running\n");
-      return 1;
-    }
     if (after == app::AfterStartUp::EndProcess || !app_) return lockResult_;
     if (!preview_ && !display_) return 0;  // nothing was loaded: a preview without a host
     return app_->exec();
@@ -99,15 +97,16 @@ class Application {
     return 0;
   }
 
+  // The process becomes the lock, a small program of its own (lock/locker.h): none of this
+  // program's libraries stay loaded while the screen is locked. It draws the scene by
+  // starting this program again inside its cover.
   int LockScreen() {
-    lock::LockRequest request;
-    request.program = state_.ProgramFolder() + "/" + std::filesystem::path(argv0_).filename().string();
-    request.programFolder = state_.ProgramFolder();
-    request.arrowsStepTracks = [this] {
-      core::LoadSettings(state_.settings, state_.SettingsFile());
-      return state_.settings.MusicKind == core::music_kind::Cd;
-    };
-    return lock::RunLock(request);
+    const std::string lockProgram = platform::ExecutableFolder() + "/tessarin-lock";
+    const std::string drawing = state_.ProgramFolder() + "/" + std::filesystem::path(argv0_).filename().string();
+    execl(lockProgram.c_str(), "tessarin-lock", drawing.c_str(), state_.ProgramFolder().c_str(), static_cast<char*>(nullptr));
+    std::fprintf(stderr, "tessarin: not locking the screen: %s cannot be started (%s)\n", lockProgram.c_str(),
+                 std::strerror(errno));
+    return 1;
   }
 
   // Inside a screen-saver host's window: no music, no grabs, no one-copy rule; the host
@@ -127,14 +126,16 @@ class Application {
     return app_->exec();
   }
 
-  // The scene inside the lock's cover, with its music; the arrows that step the CD's
-  // tracks arrive from the lock on standard input.
+  // The scene inside the lock's cover, with its music. Standard input is a socket to the
+  // lock: it says whether the arrows step the CD's tracks, and the arrows arrive on it.
   int DrawUnderLock() {
     core::LoadSettings(state_.settings, state_.SettingsFile());
     if (!EnsureApplication()) return 1;
     display_ = std::make_unique<display::DisplayWindow>(state_, music_, random_);
     display_->EmbedIn(drawUnderLock_, true);
     display_->Load();
+    if (state_.settings.MusicKind == core::music_kind::Cd && write(0, &lock::kArrowsStepTracks, 1) < 0) {
+    }
     QSocketNotifier arrows(0, QSocketNotifier::Read);
     QObject::connect(&arrows, &QSocketNotifier::activated, [&] {
       char command = 0;
@@ -142,8 +143,8 @@ class Application {
         arrows.setEnabled(false);  // the lock has gone; the cover's end ends this run too
         return;
       }
-      if (command == 'L') music_.PreviousCdTrack();
-      if (command == 'R') music_.NextCdTrack();
+      if (command == lock::kPreviousTrack) music_.PreviousCdTrack();
+      if (command == lock::kNextTrack) music_.NextCdTrack();
     });
     return app_->exec();
   }

@@ -17,14 +17,10 @@ AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
   using namespace core;
   const std::string& argumentText = state.ArgumentText();
   std::optional<LaunchMode> mode = LaunchModeOf(argumentText);
-  // A running display, lock or settings dialog: no second copy starts anything.
-  if (services.windowWithCaptionExists(kDisplayCaption) || services.windowWithCaptionExists(kDialogCaption) ||
-      !services.claimOneCopy(mode != LaunchMode::Preview)) {
-    if (mode == LaunchMode::Saver && services.readPasswordFlag() != 0) return AfterStartUp::Refused;
-    return AfterStartUp::EndProcess;
-  }
-
-  // With the password on, the lock comes first: cover and grabs before anything is loaded.
+  // A saver run with the password on is a screen lock, and the lock comes first: nothing is
+  // searched or loaded before its cover and grabs. No window another program makes can stop
+  // it, and an open settings dialog of ours stays under it; only a second lock is refused
+  // (by the lock itself).
   if (mode == LaunchMode::Saver) {
     state.session.PasswordRequired = services.readPasswordFlag();
     if (state.session.PasswordRequired != 0) {
@@ -32,6 +28,10 @@ AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
       return AfterStartUp::EndProcess;
     }
   }
+  // A running display or settings dialog: no second copy starts anything.
+  if (services.windowWithCaptionExists(kDisplayCaption) || services.windowWithCaptionExists(kDialogCaption) ||
+      !services.claimOneCopy(mode != LaunchMode::Preview))
+    return AfterStartUp::EndProcess;
 
   if (mode == LaunchMode::Preview) {
     next.startPreview(PreviewHostWindow(argumentText));
@@ -52,7 +52,7 @@ AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
   }
   if (!mode) return AfterStartUp::EndProcess;
 
-  if (mode == LaunchMode::Saver) {
+  if (mode == LaunchMode::Saver) {  // the password flag was read above
     services.setSaverRunning(true);
     while (services.showCursor(false) >= 0) {
     }

@@ -29,13 +29,12 @@ struct StartUpContinuations {
   std::function<void(uint32_t host)> startPreview;
   std::function<void()> showSettingsDialogModal;
   std::function<void()> loadDisplayForm;
-  // A saver run with the password on: the screen lock, which returns once it has ended.
+  // A saver run with the password on: the process becomes the screen lock (it returns only
+  // when the lock could not be started).
   std::function<void()> lockScreen;
 };
 
-// Refused: a saver run with the password on could not lock (another copy runs); the
-// process must not end with success, or an idle daemon would take the screen for locked.
-enum class AfterStartUp { EndProcess, RunWhileWindowsLoaded, Refused };
+enum class AfterStartUp { EndProcess, RunWhileWindowsLoaded };
 
 // The start-up procedure: the one-copy rule, then the hand-over the argument text asks for.
 AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,17 +11,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <utility>
 
-#include "lock/password_entry.h"
-#include "platform/desktop/password_check.h"
+#include "lock/auth_protocol.h"
+#include "lock/child_process.h"
+#include "lock/lock_refusal.h"
+#include "lock/unlock_prompt.h"
+#include "platform/system/instance_lock.h"
+#include "platform/system/user_account.h"
 #include "platform/x11/lock_screen.h"
-#include "scene/texture_files.h"
+#include "scene/texture_file_names.h"
 
 namespace lock {
 namespace {
-constexpr const char* kPamService = "tessarin";
 constexpr auto kGrabDeadline = std::chrono::seconds(3);
-constexpr int kWatchMs = 100;  // grabs taken back and the cover kept on top this often
+constexpr auto kPamCheckDeadline = std::chrono::seconds(10);
+constexpr auto kWatch = std::chrono::milliseconds(100);  // grabs taken back this often at the latest
+constexpr auto kDrawingStopGrace = std::chrono::seconds(3);
+constexpr auto kNoticeShown = std::chrono::seconds(3);
 
 int signalPipe[2] = {-1, -1};
 
@@ -35,16 +41,25 @@ void NoteSignal(int signal) {
   errno = saved;
 }
 
+// Only SIGTERM ends a lock (the session's way); SIGCHLD tells of the children. Every other
+// signal that would end the process (a closed terminal, Ctrl+C, SIGUSR1, SIGALRM ...) is
+// ignored. Those of a crash keep their default.
 void InstallSignals() {
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  for (int s = 1; s < NSIG; ++s) {
+    switch (s) {
+      case SIGKILL: case SIGSTOP: case SIGCONT:
+      case SIGSEGV: case SIGBUS: case SIGFPE: case SIGILL: case SIGABRT: case SIGTRAP: case SIGSYS:
+        continue;
+      default: signal(s, SIG_IGN);
+    }
+  }
   struct sigaction a {};
   a.sa_handler = NoteSignal;
   sigemptyset(&a.sa_mask);
   a.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &a, nullptr);
   sigaction(SIGCHLD, &a, nullptr);
-  // A closed terminal or Ctrl+C must not end a lock; a session manager's SIGTERM does.
-  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE}) signal(s, SIG_IGN);
 }
 
 int Refuse(const std::string& why) {
@@ -62,121 +77,211 @@ void ReleaseSleepLock() {
   unsetenv("XSS_SLEEP_LOCK_FD");
 }
 
-// The process that draws the scene inside the cover. Its standard input carries the
-// arrows that step the CD's tracks.
+// Reads what a child's channel holds now; false at its end.
+bool ReadChannel(int fd, std::string& into) {
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      into.append(buffer, size_t(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+// One authentication process per attempt, talking the packets of auth_protocol.h.
+class AuthProcess : public Authenticator {
+ public:
+  explicit AuthProcess(std::string program) : program_(std::move(program)) {}
+  void Begin() override {
+    reader_ = auth::PacketReader();
+    startFailed_ = !child_.Start({program_}, 3, SIGKILL);
+  }
+  void Answer(const platform::SecretBuffer& answer) override {
+    if (child_.Started()) auth::WritePacket(child_.Channel(), auth::kAnswer, answer.c_str(), answer.size());
+  }
+  void Abandon() override { child_.Kill(); }
+  int Channel() const { return child_.Channel(); }
+  // What has arrived; ended tells that the process is gone (or broke the protocol and was
+  // ended) and will say nothing more.
+  std::vector<auth::Packet> Read(bool* ended) {
+    std::vector<auth::Packet> packets;
+    *ended = std::exchange(startFailed_, false);
+    if (!child_.Started()) return packets;
+    // What it wrote before ending is still in the channel: read first, then look whether it lives.
+    const bool exited = !child_.Alive();
+    std::string bytes;
+    const bool open = ReadChannel(child_.Channel(), bytes);
+    reader_.Add(bytes.data(), bytes.size());
+    while (std::optional<auth::Packet> p = reader_.Next()) packets.push_back(std::move(*p));
+    if (!open || exited || reader_.Broken()) {
+      *ended = true;
+      child_.Kill();
+    }
+    return packets;
+  }
+  // For the start-up check: PAM can be started for this user; why not when it cannot.
+  std::optional<std::string> CheckPamStarts() {
+    const auto end = std::chrono::steady_clock::now() + kPamCheckDeadline;
+    std::string why = "the check did not answer";
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{child_.Channel(), POLLIN, 0};
+      poll(&p, 1, 50);
+      bool ended = false;
+      for (const auth::Packet& packet : Read(&ended)) {
+        if (packet.type == auth::kAccepted) return std::nullopt;
+        why = packet.text.empty() ? "PAM could not be started" : packet.text;
+        ended = true;
+      }
+      if (ended) return why;
+    }
+    child_.Kill();
+    return why;
+  }
+  bool StartCheck() { return child_.Start({program_, "--check"}, 3, SIGKILL); }
+
+ private:
+  std::string program_;
+  ChildProcess child_;
+  auth::PacketReader reader_;
+  bool startFailed_ = false;
+};
+
+// The process that draws the scene inside the cover; started again after it ends, a few
+// times a minute at most.
 class DrawingProcess {
  public:
-  bool Start(const std::string& program, uint32_t cover) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // it never outlives the lock
-      dup2(fds[0], 0);
-      signal(SIGHUP, SIG_DFL);
-      signal(SIGINT, SIG_DFL);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      const std::string window = std::to_string(cover);
-      execl(program.c_str(), program.c_str(), kDrawUnderLockArgument, window.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[0]);
-    control_ = fds[1];
-    fcntl(control_, F_SETFL, O_NONBLOCK);
-    return pid_ > 0;
+  explicit DrawingProcess(const LockOptions& options) : options_(options) {}
+  void Start(uint32_t cover) {
+    if (!child_.Start({options_.drawingProgram, kDrawUnderLockArgument, std::to_string(cover)}, 0, SIGTERM))
+      std::fprintf(stderr, "tessarin: the scene cannot be drawn\n");
   }
   void Send(char command) {
-    if (control_ >= 0 && write(control_, &command, 1) < 0) {
+    if (child_.Started() && write(child_.Channel(), &command, 1) < 0) {
     }
   }
-  // True when it has ended since the last look.
-  bool Ended() {
-    if (pid_ <= 0) return false;
-    if (waitpid(pid_, nullptr, WNOHANG) != pid_) return false;
-    pid_ = -1;
-    return true;
+  int Channel() const { return child_.Channel(); }
+  bool ArrowsStepTracks() const { return arrowsStepTracks_; }
+  void ReadMessages() {
+    std::string bytes;
+    if (child_.Started()) ReadChannel(child_.Channel(), bytes);
+    if (bytes.find(kArrowsStepTracks) != std::string::npos) arrowsStepTracks_ = true;
+  }
+  // After it ended: its texture files go, and it starts again in the cover while the budget lasts.
+  void FollowEnd(uint32_t cover, Clock::time_point now) {
+    if (!child_.Started() || child_.Alive()) return;
+    child_.Kill();
+    arrowsStepTracks_ = false;
+    scene::DeleteTextureFiles(options_.programFolder);
+    if (restarts_.Allow(now)) Start(cover);
+    else std::fprintf(stderr, "tessarin: the scene ended too often; the lock stays black\n");
   }
   void Stop() {
-    if (control_ >= 0) close(control_);
-    control_ = -1;
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 60 && !Ended(); ++i) usleep(50000);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
+    child_.Stop(kDrawingStopGrace);
+    scene::DeleteTextureFiles(options_.programFolder);
   }
 
  private:
-  pid_t pid_ = -1;
-  int control_ = -1;
+  const LockOptions& options_;
+  ChildProcess child_;
+  RestartBudget restarts_{3, std::chrono::minutes(1)};
+  bool arrowsStepTracks_ = false;
 };
 
-// Waits for the X connection or a signal, at most one watch period; the signals noted.
-std::string WaitForActivity(int xfd) {
-  pollfd fds[2] = {{xfd, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-  poll(fds, 2, kWatchMs);
+std::string SignalsNoted() {
   std::string signals;
   char c;
   while (read(signalPipe[0], &c, 1) == 1) signals += c;
   return signals;
 }
+
+// Shows a notice for a moment while the lock still holds (an expired password).
+void ShowNotice(platform::LockScreen& screen, const std::vector<platform::PromptLine>& lines) {
+  screen.ShowPrompt(lines);
+  const auto end = Clock::now() + kNoticeShown;
+  while (Clock::now() < end) {
+    pollfd p{screen.ConnectionFd(), POLLIN, 0};
+    poll(&p, 1, 50);
+    screen.ReadInput();
+  }
+}
 }  // namespace
 
-int RunLock(const LockRequest& request) {
+int RunLock(const LockOptions& options) {
+  InstallSignals();
   std::optional<std::string> user = platform::LockingUserName();
   if (!user) return Refuse("the user running it has no account entry");
+  if (std::optional<std::string> why = ReasonNotToLock([](const char* name) { return std::getenv(name); }))
+    return Refuse(*why);
+  platform::InstanceLock oneLock(platform::InstanceLock::kScreenLock);
+  if (!oneLock.Take(true)) return Refuse("the screen is already locked");
+  // PAM is asked whether it can start while the screen is being covered.
+  AuthProcess auth(options.authProgram);
+  if (!auth.StartCheck()) return Refuse(options.authProgram + " cannot be started");
+
   std::string why;
-  if (!platform::PamCanStart(kPamService, *user, request.pamConfigFolder, &why))
-    return Refuse("PAM cannot check passwords (" + why + ")");
-  InstallSignals();
   platform::LockScreen screen;
   if (!screen.Open(&why)) return Refuse(why);
   if (!screen.Grab(kGrabDeadline))
     return Refuse("another program holds the keyboard or the pointer (an open menu?)");
-  screen.ShowCover();
+  screen.ShowCovers();
+  if (std::optional<std::string> pamProblem = auth.CheckPamStarts()) {
+    screen.Close();
+    return Refuse("PAM cannot check passwords (" + *pamProblem + ")");
+  }
   ReleaseSleepLock();
 
-  const bool arrowsStepTracks = request.arrowsStepTracks && request.arrowsStepTracks();
-  DrawingProcess drawing;
-  if (!drawing.Start(request.program, screen.CoverWindow())) std::fprintf(stderr, "tessarin: the scene cannot be drawn\n");
-
-  PasswordEntry entry(*user);
-  auto finish = [&] {
-    drawing.Stop();
-    scene::DeleteTextureFiles(request.programFolder);
-    screen.Close();
-    return 0;
-  };
+  DrawingProcess drawing(options);
+  drawing.Start(screen.CoverWindow());
+  UnlockPrompt prompt(*user, auth);
+  std::vector<platform::PromptLine> shown;
+  Clock::time_point lastLook = Clock::now();
   for (;;) {
-    const std::string signals = WaitForActivity(screen.ConnectionFd());
-    if (signals.find(char(SIGTERM)) != std::string::npos) return finish();
-    if (drawing.Ended()) scene::DeleteTextureFiles(request.programFolder);  // the lock stays
-    screen.Regrab();  // lost grabs are taken back at once, held ones stay
+    pollfd fds[4] = {{screen.ConnectionFd(), POLLIN, 0}, {signalPipe[0], POLLIN, 0},
+                     {auth.Channel(), POLLIN, 0}, {drawing.Channel(), POLLIN, 0}};
+    // Events Xlib read while waiting for a reply are in its queue, not on the connection.
+    poll(fds, 4, screen.EventsQueued() ? 0 : int(kWatch.count()));
     const Clock::time_point now = Clock::now();
-    for (platform::LockInput& input : screen.ReadInput()) {
-      const bool arrow = input.kind == platform::LockInput::Kind::Left || input.kind == platform::LockInput::Kind::Right;
-      if (arrow && arrowsStepTracks && !entry.Visible())
-        drawing.Send(input.kind == platform::LockInput::Kind::Left ? 'L' : 'R');
+    const std::string signals = SignalsNoted();
+    if (signals.find(char(SIGTERM)) != std::string::npos) break;
+
+    if (now - lastLook >= kWatch) {
+      screen.Regrab();  // held grabs stay held; lost ones are taken back
+      lastLook = now;
+    }
+    std::vector<platform::LockInput> input = screen.ReadInput();
+    if (screen.KeyboardChanged() || !input.empty()) prompt.SetKeyboard(screen.Keyboard());
+    drawing.ReadMessages();
+    for (platform::LockInput& in : input) {
+      const bool arrow = in.kind == platform::LockInput::Kind::Left || in.kind == platform::LockInput::Kind::Right;
+      if (arrow && drawing.ArrowsStepTracks() && !prompt.Visible())
+        drawing.Send(in.kind == platform::LockInput::Kind::Left ? kPreviousTrack : kNextTrack);
       else
-        entry.Take(input, now);
-      explicit_bzero(input.text.data(), input.text.size());
+        prompt.Take(in, now);
+      explicit_bzero(in.text.data(), in.text.size());
     }
-    entry.Tick(now);
-    if (entry.ReadyToCheck(now)) {
-      entry.Checking();
-      screen.ShowPrompt(entry.Lines(now));
-      std::string message;
-      if (platform::Authenticate(kPamService, *user, request.pamConfigFolder, entry.Typed(), &message) ==
-          platform::PamOutcome::Accepted)
-        return finish();
-      entry.Rejected(message, Clock::now());
+    bool authEnded = false;
+    for (const auth::Packet& packet : auth.Read(&authEnded)) prompt.FromAuth(packet, now);
+    if (authEnded) prompt.AuthEnded(now);
+    prompt.Tick(now);
+    // A cover made anew (another client destroyed the old one) took the scene's window with
+    // it: the drawing process ends by itself and is started again in the new cover.
+    drawing.FollowEnd(screen.CoverWindow(), now);
+    if (prompt.Unlocked()) {
+      if (!prompt.UnlockNotice().empty()) ShowNotice(screen, prompt.View(now));
+      break;
     }
-    screen.ShowPrompt(entry.Lines(Clock::now()));
+    std::vector<platform::PromptLine> lines = prompt.View(now);
+    if (lines != shown) {
+      screen.ShowPrompt(lines);
+      shown = std::move(lines);
+    }
   }
+  auth.Abandon();
+  drawing.Stop();
+  screen.Close();
+  return 0;
 }
 }  // namespace lock

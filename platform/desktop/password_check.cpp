@@ -1,6 +1,5 @@
 #include "platform/desktop/password_check.h"
 
-#include <pwd.h>
 #include <security/pam_appl.h>
 #include <unistd.h>
 
@@ -10,61 +9,46 @@
 #include "platform/system/debug_log.h"
 
 namespace platform {
-
-SecretBuffer::SecretBuffer() {
-  explicit_bzero(data_, sizeof data_);
-}
-SecretBuffer::~SecretBuffer() {
-  Clear();
-}
-bool SecretBuffer::Append(const char* utf8, size_t n) {
-  if (size_ + n + 1 > kCapacity) return false;
-  std::memcpy(data_ + size_, utf8, n);
-  size_ += n;
-  data_[size_] = '\0';
-  return true;
-}
-void SecretBuffer::RemoveLastCharacter() {
-  while (size_ > 0) {
-    unsigned char c = static_cast<unsigned char>(data_[--size_]);
-    data_[size_] = '\0';
-    if ((c & 0xC0) != 0x80) break;  // stop at the first byte of a UTF-8 character
-  }
-}
-void SecretBuffer::Clear() {
-  explicit_bzero(data_, sizeof data_);
-  size_ = 0;
-}
-
 namespace {
-// Answers PAM with the text the user typed; a second question (a module asking for more
-// than the password) has no answer and fails the check. Messages are kept to be shown.
-struct Conversation {
-  const SecretBuffer* password;
-  std::string* message;
-  int questions = 0;
-};
+void FreeResponses(pam_response* out, int count) {
+  for (int k = 0; k < count; ++k)
+    if (out[k].resp) {
+      explicit_bzero(out[k].resp, std::strlen(out[k].resp));
+      std::free(out[k].resp);
+    }
+  std::free(out);
+}
 
+// Passes each of PAM's messages to the dialogue in turn; a question without an answer ends
+// the conversation with an error, which fails the check.
 int Converse(int count, const struct pam_message** messages, struct pam_response** responses, void* data) {
-  auto* c = static_cast<Conversation*>(data);
+  auto* dialogue = static_cast<PamDialogue*>(data);
   if (count <= 0 || count > PAM_MAX_NUM_MSG) return PAM_CONV_ERR;
   auto* out = static_cast<pam_response*>(std::calloc(size_t(count), sizeof(pam_response)));
   if (out == nullptr) return PAM_BUF_ERR;
   for (int i = 0; i < count; ++i) {
     const pam_message* m = messages[i];
-    if (m->msg_style == PAM_PROMPT_ECHO_OFF || m->msg_style == PAM_PROMPT_ECHO_ON) {
-      if (++c->questions > 1) {
-        for (int k = 0; k < i; ++k)
-          if (out[k].resp) {
-            explicit_bzero(out[k].resp, std::strlen(out[k].resp));
-            std::free(out[k].resp);
-          }
-        std::free(out);
-        return PAM_CONV_ERR;
+    const std::string text = m->msg ? m->msg : "";
+    switch (m->msg_style) {
+      case PAM_PROMPT_ECHO_OFF:
+      case PAM_PROMPT_ECHO_ON: {
+        SecretBuffer answer;
+        if (!dialogue->Ask(text, m->msg_style == PAM_PROMPT_ECHO_ON, answer)) {
+          FreeResponses(out, count);
+          return PAM_CONV_ERR;
+        }
+        out[i].resp = strndup(answer.c_str(), answer.size());  // PAM takes and frees this copy
+        if (out[i].resp == nullptr) {
+          FreeResponses(out, count);
+          return PAM_BUF_ERR;
+        }
+        break;
       }
-      out[i].resp = strndup(c->password->c_str(), c->password->size());  // PAM takes and frees this copy
-    } else if (m->msg && c->message) {
-      *c->message = m->msg;
+      case PAM_ERROR_MSG: dialogue->Tell(text, true); break;
+      case PAM_TEXT_INFO: dialogue->Tell(text, false); break;
+      default:  // a kind of message we cannot answer
+        FreeResponses(out, count);
+        return PAM_CONV_ERR;
     }
   }
   *responses = out;
@@ -79,18 +63,23 @@ int StartPam(const char* service, const std::string& user, const char* confdir, 
   if (confdir == nullptr) return pam_start(service, user.c_str(), conv, h);
   return pam_start_confdir(service, user.c_str(), conv, confdir, h);
 }
+
+class SilentDialogue : public PamDialogue {
+ public:
+  bool Ask(const std::string&, bool, SecretBuffer&) override { return false; }
+  void Tell(const std::string&, bool) override {}
+};
+
+bool SameUser(pam_handle_t* handle, const std::string& user) {
+  const void* item = nullptr;
+  return pam_get_item(handle, PAM_USER, &item) == PAM_SUCCESS && item != nullptr &&
+         user == static_cast<const char*>(item);
+}
 }  // namespace
 
-std::optional<std::string> LockingUserName() {
-  struct passwd* pw = getpwuid(getuid());
-  if (pw == nullptr || pw->pw_name == nullptr || *pw->pw_name == '\0') return std::nullopt;
-  return std::string(pw->pw_name);
-}
-
 bool PamCanStart(const char* service, const std::string& user, const char* confdir, std::string* why) {
-  SecretBuffer none;
-  Conversation c{&none, nullptr};
-  struct pam_conv conv {Converse, &c};
+  SilentDialogue silent;
+  struct pam_conv conv {Converse, &silent};
   pam_handle_t* handle = nullptr;
   int r = StartPam(service, user, confdir, &conv, &handle);
   if (r != PAM_SUCCESS || handle == nullptr) {
@@ -102,29 +91,36 @@ bool PamCanStart(const char* service, const std::string& user, const char* confd
   return true;
 }
 
-PamOutcome Authenticate(const char* service, const std::string& user, const char* confdir,
-                        const SecretBuffer& password, std::string* message) {
-  Conversation c{&password, message};
-  struct pam_conv conv {Converse, &c};
+PamResult Authenticate(const char* service, const std::string& user, const char* confdir, PamDialogue& dialogue) {
+  PamResult result;
+  struct pam_conv conv {Converse, &dialogue};
   pam_handle_t* handle = nullptr;
   int r = StartPam(service, user, confdir, &conv, &handle);
   if (r != PAM_SUCCESS || handle == nullptr) {
-    // Failing closed: a check that cannot be made is a wrong password.
+    // Failing closed: a check that cannot be made is a rejection.
     DebugSkip("password check", "PAM cannot be started; the lock stays");
+    result.message = "PAM cannot be started";
     if (handle) pam_end(handle, r);
-    return PamOutcome::Rejected;
+    return result;
   }
   pam_set_item(handle, PAM_FAIL_DELAY, reinterpret_cast<const void*>(&NoDelay));
   r = pam_authenticate(handle, 0);
-  // The name PAM ended up with must still be the locking user's.
-  const void* item = nullptr;
-  if (r == PAM_SUCCESS && (pam_get_item(handle, PAM_USER, &item) != PAM_SUCCESS || item == nullptr ||
-                           user != static_cast<const char*>(item)))
-    r = PAM_AUTH_ERR;
+  if (r == PAM_SUCCESS && !SameUser(handle, user)) r = PAM_AUTH_ERR;  // a module changed the user
+  bool expired = false;
+  if (r == PAM_SUCCESS) {
+    // The account rules too: an expired or locked account stays locked out. A password that
+    // must be changed is still the right password: the lock opens and says so.
+    const int account = pam_acct_mgmt(handle, 0);
+    if (account == PAM_NEW_AUTHTOK_REQD) expired = true;
+    else r = account;
+    result.accountRefused = r != PAM_SUCCESS;
+  }
   if (r == PAM_SUCCESS) pam_setcred(handle, PAM_REFRESH_CRED);  // renews Kerberos tickets and the like
-  if (r != PAM_SUCCESS && message && message->empty()) *message = pam_strerror(handle, r);
+  if (r != PAM_SUCCESS) result.message = pam_strerror(handle, r);
+  else if (expired) result.message = pam_strerror(handle, PAM_NEW_AUTHTOK_REQD);
   pam_end(handle, r);
   if (r != PAM_SUCCESS) DebugSkip("password check", "not accepted");
-  return r == PAM_SUCCESS ? PamOutcome::Accepted : PamOutcome::Rejected;
+  result.outcome = r != PAM_SUCCESS ? PamOutcome::Rejected : expired ? PamOutcome::AcceptedPasswordExpired : PamOutcome::Accepted;
+  return result;
 }
 }  // namespace platform

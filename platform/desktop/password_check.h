@@ -1,50 +1,50 @@
-// The screen-saver password check (VerifyScreenSavePwd): PAM (service "tessarin") started
-// for the locking user by name, checking the text typed into the lock's prompt.
+// The screen-saver password check (VerifyScreenSavePwd) on PAM, service "tessarin", for the
+// user who runs the program. It runs in the lock's authentication process only: a PAM module
+// that crashes or hangs takes that process with it, never the lock.
 //
-// Provided: the typed text held in a fixed buffer of ours and wiped after use, never
-// logged; no environment variable changes the check; PAM's messages for the prompt to
-// show. It fails closed: PAM that cannot be started, a module error, a second question or
-// a changed user name are all a wrong password. PAM's own delay after a failure is replaced
-// by the lock's, during which typing goes on.
-// Not provided: changing the password, smart cards or modules that ask more than once.
+// Provided: every message and question of the PAM stack passed to the caller in turn (a
+// password, a one-time code, "place your finger ...", an expired password), answers kept in
+// wiped buffers and never logged; account management asked after a right password; the user
+// name PAM ends with must be the one it started with; credentials refreshed on success. It
+// fails closed: PAM that cannot start, a module error, a question left unanswered are all a
+// rejection. PAM's own delay after a failure is left to the lock, which lets typing go on.
+// No environment variable changes the check.
+// Not provided: changing an expired password (the lock is no place for it: it unlocks and says so).
 #pragma once
-#include <cstddef>
 #include <optional>
 #include <string>
 
+#include "platform/system/secret_buffer.h"
+#include "platform/system/user_account.h"
+
 namespace platform {
 
-// Text that must not outlive its use: fixed storage, wiped on clear and destruction.
-class SecretBuffer {
+// What PAM asks of and tells the user, answered by whoever shows it.
+class PamDialogue {
  public:
-  static constexpr size_t kCapacity = 512;
-  SecretBuffer();
-  ~SecretBuffer();
-  SecretBuffer(const SecretBuffer&) = delete;
-  SecretBuffer& operator=(const SecretBuffer&) = delete;
-  bool Append(const char* utf8, size_t n);
-  void RemoveLastCharacter();
-  void Clear();
-  const char* c_str() const { return data_; }
-  size_t size() const { return size_; }
-
- private:
-  char data_[kCapacity];
-  size_t size_ = 0;
+  virtual ~PamDialogue() = default;
+  // A question; echo says whether the answer may be shown as typed. False leaves it
+  // unanswered, which fails the check.
+  virtual bool Ask(const std::string& question, bool echo, SecretBuffer& answer) = 0;
+  virtual void Tell(const std::string& message, bool error) = 0;
 };
 
-enum class PamOutcome { Accepted, Rejected };
+enum class PamOutcome {
+  Accepted,
+  AcceptedPasswordExpired,  // the right password, which PAM says must be changed now
+  Rejected,
+};
 
-// The name of the user who runs the program; nothing when the account has no entry.
-std::optional<std::string> LockingUserName();
+struct PamResult {
+  PamOutcome outcome = PamOutcome::Rejected;
+  std::string message;         // PAM's reason for a rejection or an expired password
+  bool accountRefused = false;  // the password was right, the account rules said no
+};
 
 // Whether PAM can be started for the service and user (nothing is asked); why when not.
 // confdir is for tests only (a private configuration folder); the program passes nullptr.
 bool PamCanStart(const char* service, const std::string& user, const char* confdir, std::string* why);
 
-// Checks the typed password for that user. Accepted only when PAM says so for that same
-// user; any failure, PAM's own included, is a rejection. The credentials are refreshed on
-// success. message receives what PAM said, for the prompt to show.
-PamOutcome Authenticate(const char* service, const std::string& user, const char* confdir,
-                        const SecretBuffer& password, std::string* message);
+// One attempt: PAM's authentication, then its account rules, for that user.
+PamResult Authenticate(const char* service, const std::string& user, const char* confdir, PamDialogue& dialogue);
 }  // namespace platform

@@ -1,60 +1,275 @@
 #include "platform/x11/lock_screen.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
+
+#include "platform/x11/prompt_font.h"
 
 namespace platform {
 namespace {
-constexpr unsigned long kGreen = 0x00FF00, kBlack = 0x000000;
-constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+constexpr unsigned long kBlack = 0x000000;
+constexpr uint32_t kGreen = 0x00FF00, kDimGreen = 0x00C000, kAmber = 0xFFC040;
+constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+constexpr long kCoverEvents = StructureNotifyMask | SubstructureNotifyMask | VisibilityChangeMask;
+constexpr double kPromptPoints = 13;  // the prompt's text size at the screen's density
+constexpr const char* kCoverName = "Tessarin lock";
 
-XFontStruct* Font(void* font) {
-  return static_cast<XFontStruct*>(font);
-}
+struct Cover {
+  int screen = 0;
+  Window root = 0, parent = 0, window = 0, prompt = 0;
+  int width = 0, height = 0;
+};
 
-bool CapsLockOn(Display* d) {
-  unsigned state = 0;
-  return XkbGetIndicatorState(d, XkbUseCoreKbd, &state) == Success && (state & 1u);
+// The place of one channel of a TrueColor pixel.
+struct Channel {
+  unsigned long mask = 0;
+  int shift = 0, bits = 0;
+  explicit Channel(unsigned long m) : mask(m) {
+    while (m && !(m & 1)) m >>= 1, ++shift;
+    while (m & 1) m >>= 1, ++bits;
+  }
+  unsigned long Of(unsigned value8) const {
+    return bits == 0 ? 0 : (((unsigned long)value8 * ((1ul << bits) - 1) / 255) << shift) & mask;
+  }
+};
+
+double DensityFromResources(Display* d) {
+  // The density the desktop asked for (what Qt and GTK follow), when it set one.
+  const char* resources = XResourceManagerString(d);
+  if (resources == nullptr) return 0;
+  const char* at = std::strstr(resources, "Xft.dpi:");
+  if (at == nullptr) return 0;
+  at += std::strlen("Xft.dpi:");
+  while (*at == ' ' || *at == '\t') ++at;
+  double dpi = 0;
+  std::from_chars(at, at + std::strlen(at), dpi);
+  return dpi >= 48 && dpi <= 960 ? dpi : 0;
 }
 }  // namespace
+
+struct LockScreen::State {
+  Display* d = nullptr;
+  std::vector<Cover> covers;
+  Cursor blank = 0;
+  bool composite = false;
+  int shapeEventBase = -1;
+  int xkbEventBase = -1;
+  bool keyboardChanged = false;
+  XIM im = nullptr;
+  XIC ic = nullptr;
+  PromptFont font;
+  bool haveFont = false;
+  XFontStruct* coreFont = nullptr;  // when no font file can be read
+  std::vector<PromptLine> lines;
+  XImage* promptImage = nullptr;
+  Cover* promptCover = nullptr;
+
+  Window DefaultRoot() const { return DefaultRootWindow(d); }
+  Cover* CoverOf(Window w) {
+    for (Cover& c : covers)
+      if (c.window == w) return &c;
+    return nullptr;
+  }
+  Cover* CoverWithParent(Window parent) {
+    for (Cover& c : covers)
+      if (c.parent == parent) return &c;
+    return nullptr;
+  }
+  Cover* CoverOnRoot(Window root) {
+    for (Cover& c : covers)
+      if (c.root == root) return &c;
+    return nullptr;
+  }
+  void MakeCover(Cover& c);
+  void Raise(Cover& c) {
+    XRaiseWindow(d, c.window);
+    if (promptCover == &c && c.prompt && !lines.empty()) XRaiseWindow(d, c.prompt);
+  }
+  void FollowScreenSize(Cover& c);
+  void HandleStructure(const XEvent& e);
+  void DrawPrompt();
+  void PaintPrompt();
+  void DropPromptImage() {
+    if (promptImage) XDestroyImage(promptImage);
+    promptImage = nullptr;
+  }
+};
+
+void LockScreen::State::MakeCover(Cover& c) {
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = kBlack;
+  a.cursor = blank;
+  a.event_mask = kCoverEvents;
+  c.window = XCreateWindow(d, c.parent, 0, 0, unsigned(c.width), unsigned(c.height), 0, CopyFromParent, InputOutput,
+                           CopyFromParent, CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask, &a);
+  c.prompt = 0;
+  XStoreName(d, c.window, kCoverName);
+  const long bypass = 1;  // a compositor leaves it alone
+  XChangeProperty(d, c.window, XInternAtom(d, "_NET_WM_BYPASS_COMPOSITOR", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&bypass), 1);
+  if (shapeEventBase >= 0) XShapeSelectInput(d, c.window, ShapeNotifyMask);
+  XMapRaised(d, c.window);
+}
+
+void LockScreen::State::FollowScreenSize(Cover& c) {
+  XWindowAttributes r{};
+  if (!XGetWindowAttributes(d, c.root, &r)) return;
+  c.width = r.width;
+  c.height = r.height;
+  XMoveResizeWindow(d, c.window, 0, 0, unsigned(c.width), unsigned(c.height));
+  if (promptCover == &c) DrawPrompt();  // the monitors may have moved
+}
+
+// Each change another client makes to a cover is undone by the one request that undoes it:
+// that request changes only what was changed, so undoing never sets off another round.
+void LockScreen::State::HandleStructure(const XEvent& e) {
+  switch (e.type) {
+    case ConfigureNotify: {
+      const XConfigureEvent& ev = e.xconfigure;
+      if (Cover* root = CoverOnRoot(ev.window); root && ev.window == root->root) {
+        FollowScreenSize(*root);
+      } else if (Cover* c = CoverOf(ev.window)) {
+        if (ev.x != 0 || ev.y != 0 || ev.width != c->width || ev.height != c->height || ev.border_width != 0) {
+          XSetWindowBorderWidth(d, c->window, 0);
+          XMoveResizeWindow(d, c->window, 0, 0, unsigned(c->width), unsigned(c->height));
+        }
+      } else if (Cover* sibling = CoverWithParent(ev.event)) {
+        Raise(*sibling);  // something moved or restacked beside the cover
+      }
+      break;
+    }
+    case MapNotify:
+    case CreateNotify: {
+      const Window parent = e.type == MapNotify ? e.xmap.event : e.xcreatewindow.parent;
+      const Window window = e.type == MapNotify ? e.xmap.window : e.xcreatewindow.window;
+      if (Cover* c = CoverWithParent(parent); c && window != c->window) Raise(*c);
+      if (Cover* c = CoverOf(parent); c && window != c->prompt && c->prompt && !lines.empty())
+        XRaiseWindow(d, c->prompt);  // the scene's window comes under the prompt
+      break;
+    }
+    case ReparentNotify: {
+      const XReparentEvent& ev = e.xreparent;
+      if (Cover* c = CoverOf(ev.window); c && ev.parent != c->parent) {
+        XReparentWindow(d, c->window, c->parent, 0, 0);
+        XMapRaised(d, c->window);
+      } else if (Cover* c = CoverWithParent(ev.parent); c && ev.window != c->window) Raise(*c);
+      break;
+    }
+    case UnmapNotify: {
+      if (Cover* c = CoverOf(e.xunmap.window)) {
+        XMapRaised(d, c->window);  // nothing when it is mapped again already (after a reparent)
+      } else if (e.xunmap.window == e.xunmap.event && composite) {
+        for (Cover& c : covers)
+          if (c.parent == e.xunmap.window) XMapWindow(d, c.parent);  // the overlay itself
+      }
+      break;
+    }
+    case DestroyNotify: {
+      Cover* c = CoverOf(e.xdestroywindow.window);
+      if (c == nullptr || e.xdestroywindow.event != c->window) {
+        if (Cover* owner = CoverOf(e.xdestroywindow.event); owner && e.xdestroywindow.window == owner->prompt) {
+          owner->prompt = 0;
+          DrawPrompt();
+        }
+        break;
+      }
+      // Destroyed by another client: a new cover at once; the scene is drawn anew in it.
+      MakeCover(*c);
+      if (promptCover == c) DrawPrompt();
+      break;
+    }
+    case VisibilityNotify:
+      if (Cover* c = CoverOf(e.xvisibility.window); c && e.xvisibility.state != VisibilityUnobscured) Raise(*c);
+      break;
+    default:
+      if (shapeEventBase >= 0 && e.type == shapeEventBase + ShapeNotify) {
+        const auto& ev = reinterpret_cast<const XShapeEvent&>(e);
+        if (Cover* c = CoverOf(ev.window); c && ev.shaped) XShapeCombineMask(d, c->window, ev.kind, 0, 0, None, ShapeSet);
+      }
+      break;
+  }
+}
+
+LockScreen::LockScreen() : s_(std::make_unique<State>()) {}
 
 LockScreen::~LockScreen() {
   Close();
 }
 
 bool LockScreen::Open(std::string* why) {
-  display_ = XOpenDisplay(nullptr);
-  if (display_ == nullptr) {
+  State& s = *s_;
+  // Xlib's own input method only (dead keys and Compose from the locale's tables): an input
+  // method server is another client that would see the password and could stall the lock.
+  XSetLocaleModifiers("@im=none");
+  s.d = XOpenDisplay(nullptr);
+  if (s.d == nullptr) {
     if (why) *why = "no X display";
     return false;
   }
   // Xlib's own handler ends the process on any protocol error (a window of another client
   // gone while we raise above it): that would open the lock. Errors are passed over instead.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  root_ = DefaultRootWindow(display_);
-  // Every window mapped, raised or resized at the top of the stack is seen, to stay above it.
-  XSelectInput(display_, root_, SubstructureNotifyMask | StructureNotifyMask);
+  Display* d = s.d;
+  int event = 0, error = 0, major = 0, minor = 0;
+  s.composite = XCompositeQueryExtension(d, &event, &error) && XCompositeQueryVersion(d, &major, &minor) &&
+                (major > 0 || minor >= 3);
+  if (XShapeQueryExtension(d, &event, &error)) s.shapeEventBase = event;
+  int opcode = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+  if (XkbQueryExtension(d, &opcode, &event, &error, &xkbMajor, &xkbMinor)) {
+    // A layout switched or Caps Lock pressed is shown at once, not with the next key.
+    s.xkbEventBase = event;
+    const unsigned long what = XkbGroupStateMask | XkbModifierLockMask;
+    XkbSelectEventDetails(d, XkbUseCoreKbd, XkbStateNotify, what, what);
+  }
   char none[1] = {0};
-  Pixmap empty = XCreateBitmapFromData(display_, root_, none, 1, 1);
+  Pixmap empty = XCreateBitmapFromData(d, s.DefaultRoot(), none, 1, 1);
   XColor black{};
-  blankCursor_ = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
-  XFreePixmap(display_, empty);
+  s.blank = XCreatePixmapCursor(d, empty, empty, &black, &black, 0, 0);
+  XFreePixmap(d, empty);
+  for (int screen = 0; screen < ScreenCount(d); ++screen) {
+    // Every window mapped, raised or resized is seen, to stay above it; a grab lost is told
+    // on the default root window.
+    long mask = SubstructureNotifyMask | StructureNotifyMask;
+    if (screen == DefaultScreen(d)) mask |= FocusChangeMask;
+    XSelectInput(d, RootWindow(d, screen), mask);
+  }
+  s.im = XOpenIM(d, nullptr, nullptr, nullptr);
+  if (s.im) {
+    for (long style : {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNothing | XIMStatusNone,
+                       XIMPreeditNone | XIMStatusNothing, XIMPreeditNone | XIMStatusNone}) {
+      s.ic = XCreateIC(s.im, XNInputStyle, style, XNClientWindow, s.DefaultRoot(), XNFocusWindow, s.DefaultRoot(), nullptr);
+      if (s.ic) break;
+    }
+    if (s.ic) XSetICFocus(s.ic);
+  }
+  s.haveFont = s.font.Load();
+  if (!s.haveFont) s.coreFont = XLoadQueryFont(d, "fixed");
   return true;
 }
 
 bool LockScreen::Regrab() {
-  if (display_ == nullptr) return false;
+  State& s = *s_;
+  if (s.d == nullptr) return false;
   // Owner events off: every key and button goes to the lock, whatever window is under them.
-  int keyboard = XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-  int pointer = XGrabPointer(display_, root_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, None,
-                             blankCursor_, CurrentTime);
+  const int keyboard = XGrabKeyboard(s.d, s.DefaultRoot(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  const int pointer = XGrabPointer(s.d, s.DefaultRoot(), False, kPointerEvents, GrabModeAsync, GrabModeAsync, None,
+                                   s.blank, CurrentTime);
   return keyboard == GrabSuccess && pointer == GrabSuccess;
 }
 
@@ -62,9 +277,9 @@ bool LockScreen::Grab(std::chrono::milliseconds deadline) {
   const auto end = std::chrono::steady_clock::now() + deadline;
   while (!Regrab()) {
     if (std::chrono::steady_clock::now() >= end) {
-      XUngrabKeyboard(display_, CurrentTime);
-      XUngrabPointer(display_, CurrentTime);
-      XSync(display_, False);
+      XUngrabKeyboard(s_->d, CurrentTime);
+      XUngrabPointer(s_->d, CurrentTime);
+      XSync(s_->d, False);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -72,75 +287,82 @@ bool LockScreen::Grab(std::chrono::milliseconds deadline) {
   return true;
 }
 
-void LockScreen::ShowCover() {
-  XSetWindowAttributes a{};
-  a.override_redirect = True;
-  a.background_pixel = kBlack;
-  a.cursor = blankCursor_;
-  a.event_mask = SubstructureNotifyMask | ExposureMask | VisibilityChangeMask;
-  const unsigned long mask = CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask;
-  XWindowAttributes r{};
-  XGetWindowAttributes(display_, root_, &r);
-  cover_ = XCreateWindow(display_, root_, 0, 0, unsigned(r.width), unsigned(r.height), 0, CopyFromParent, InputOutput,
-                         CopyFromParent, mask, &a);
-  XStoreName(display_, cover_, "Tessarin lock");
-  a.event_mask = ExposureMask;
-  a.border_pixel = kGreen;
-  prompt_ = XCreateWindow(display_, cover_, 0, 0, 1, 1, 2, CopyFromParent, InputOutput, CopyFromParent,
-                          CWBackPixel | CWBorderPixel | CWEventMask, &a);
-  XFontStruct* font = XLoadQueryFont(display_, "-misc-fixed-medium-r-normal--20-*-*-*-*-*-iso10646-1");
-  if (font == nullptr) font = XLoadQueryFont(display_, "fixed");
-  font_ = font;
-  gc_ = XCreateGC(display_, prompt_, 0, nullptr);
-  XSetForeground(display_, gc_, kGreen);
-  if (font) XSetFont(display_, gc_, font->fid);
-  XMapRaised(display_, cover_);
-  XSync(display_, False);
+void LockScreen::ShowCovers() {
+  State& s = *s_;
+  Display* d = s.d;
+  s.covers.resize(size_t(ScreenCount(d)));  // never resized again: prompt and events point into it
+  for (int screen = 0; screen < ScreenCount(d); ++screen) {
+    Cover& c = s.covers[size_t(screen)];
+    c.screen = screen;
+    c.root = RootWindow(d, screen);
+    c.width = DisplayWidth(d, screen);
+    c.height = DisplayHeight(d, screen);
+    c.parent = c.root;
+    if (s.composite) {
+      // Nothing a client maps can come above the overlay window.
+      c.parent = XCompositeGetOverlayWindow(d, c.root);
+      XSelectInput(d, c.parent, SubstructureNotifyMask | StructureNotifyMask);
+      XMapRaised(d, c.parent);
+    }
+    s.MakeCover(c);
+  }
+  XSync(d, False);
+}
+
+uint32_t LockScreen::CoverWindow() const {
+  const State& s = *s_;
+  return s.covers.empty() ? 0 : uint32_t(s.covers[size_t(DefaultScreen(s.d))].window);
 }
 
 int LockScreen::ConnectionFd() const {
-  return display_ ? ConnectionNumber(display_) : -1;
+  return s_->d ? ConnectionNumber(s_->d) : -1;
 }
 
-void LockScreen::KeepOnTop() {
-  if (cover_ == 0) return;
-  XRaiseWindow(display_, cover_);
-  if (!promptLines_.empty()) XRaiseWindow(display_, prompt_);
+bool LockScreen::EventsQueued() const {
+  return s_->d && XEventsQueued(s_->d, QueuedAlready) > 0;
 }
 
-void LockScreen::FitCoverToScreen() {
-  XWindowAttributes r{};
-  if (cover_ && XGetWindowAttributes(display_, root_, &r)) XMoveResizeWindow(display_, cover_, 0, 0, unsigned(r.width), unsigned(r.height));
-  DrawPrompt();
+namespace {
+LockInput KeyInput(XIC ic, XKeyEvent& key) {
+  LockInput in;
+  char text[64] = {0};
+  KeySym sym = NoSymbol;
+  int n = 0;
+  if (ic) {
+    Status status = 0;
+    n = Xutf8LookupString(ic, &key, text, sizeof text - 1, &sym, &status);
+    if (status != XLookupChars && status != XLookupBoth) n = 0;
+    if (status != XLookupKeySym && status != XLookupBoth) sym = NoSymbol;
+  } else {
+    n = XLookupString(&key, text, sizeof text - 1, &sym, nullptr);  // Latin-1 only
+  }
+  const bool control = key.state & ControlMask;
+  if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_Linefeed) in.kind = LockInput::Kind::Enter;
+  else if (sym == XK_BackSpace) in.kind = LockInput::Kind::Backspace;
+  else if (sym == XK_Escape) in.kind = LockInput::Kind::Escape;
+  else if (control && (sym == XK_u || sym == XK_U)) in.kind = LockInput::Kind::ClearLine;
+  else if (sym == XK_Left || sym == XK_KP_Left) in.kind = LockInput::Kind::Left;
+  else if (sym == XK_Right || sym == XK_KP_Right) in.kind = LockInput::Kind::Right;
+  else if (n > 0 && !control && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7F) {
+    in.kind = LockInput::Kind::Text;
+    in.text.assign(text, size_t(n));
+  }
+  explicit_bzero(text, sizeof text);
+  return in;
 }
+}  // namespace
 
 std::vector<LockInput> LockScreen::ReadInput() {
+  State& s = *s_;
   std::vector<LockInput> input;
-  if (display_ == nullptr) return input;
-  while (XPending(display_)) {
+  if (s.d == nullptr) return input;
+  while (XPending(s.d)) {
     XEvent e;
-    XNextEvent(display_, &e);
+    XNextEvent(s.d, &e);
+    if (XFilterEvent(&e, None)) continue;  // a dead key or a Compose sequence under way
     switch (e.type) {
-      case KeyPress: {
-        LockInput in;
-        char text[64] = {0};
-        KeySym sym = NoSymbol;
-        int n = XLookupString(&e.xkey, text, sizeof text - 1, &sym, nullptr);
-        in.capsLock = CapsLockOn(display_);
-        if (sym == XK_Return || sym == XK_KP_Enter) in.kind = LockInput::Kind::Enter;
-        else if (sym == XK_BackSpace) in.kind = LockInput::Kind::Backspace;
-        else if (sym == XK_Escape) in.kind = LockInput::Kind::Escape;
-        else if (sym == XK_Left) in.kind = LockInput::Kind::Left;
-        else if (sym == XK_Right) in.kind = LockInput::Kind::Right;
-        else if (n > 0 && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7F) {
-          in.kind = LockInput::Kind::Text;
-          in.text.assign(text, size_t(n));
-        }
-        explicit_bzero(text, sizeof text);
-        input.push_back(std::move(in));
-        break;
-      }
-      case ButtonPress: input.push_back({LockInput::Kind::Button}); break;
+      case KeyPress: input.push_back(KeyInput(s.ic, e.xkey)); break;
+      case ButtonPress: input.push_back(LockInput(LockInput::Kind::Button)); break;
       case MotionNotify: {
         LockInput in{LockInput::Kind::Motion};
         in.x = e.xmotion.x_root;
@@ -148,75 +370,196 @@ std::vector<LockInput> LockScreen::ReadInput() {
         input.push_back(in);
         break;
       }
-      case MapNotify:
-      case ConfigureNotify:
-      case VisibilityNotify:
-      case CreateNotify:
-        // Anything mapped, raised or made later, on the screen or inside the cover, goes under.
-        if (e.type == ConfigureNotify && e.xconfigure.window == root_) FitCoverToScreen();
-        if (e.type == MapNotify && e.xmap.window == prompt_) break;
-        if (e.type == ConfigureNotify && (e.xconfigure.window == cover_ || e.xconfigure.window == prompt_)) break;
-        KeepOnTop();
+      case FocusOut:
+        // A grab-breaking key or another client ended our keyboard grab: take it back now,
+        // before the next key can reach the window under it.
+        if (e.xfocus.mode == NotifyUngrab) Regrab();
         break;
-      case UnmapNotify:
-        if (e.xunmap.window == cover_) XMapRaised(display_, cover_);
+      case EnterNotify:
+      case LeaveNotify:
+        if (e.xcrossing.mode == NotifyUngrab) Regrab();
         break;
       case Expose:
-        if (e.xexpose.window == prompt_ && e.xexpose.count == 0) DrawPrompt();
+        if (s.promptCover && e.xexpose.window == s.promptCover->prompt && e.xexpose.count == 0) s.PaintPrompt();
         break;
-      default: break;
+      default:
+        if (s.xkbEventBase >= 0 && e.type == s.xkbEventBase) s.keyboardChanged = true;
+        else s.HandleStructure(e);
+        break;
     }
   }
   return input;
 }
 
-void LockScreen::ShowPrompt(const std::vector<std::string>& lines) {
-  promptLines_ = lines;
-  if (prompt_ == 0) return;
-  if (lines.empty()) {
-    XUnmapWindow(display_, prompt_);
-    XFlush(display_);
-    return;
-  }
-  XMapRaised(display_, prompt_);
-  DrawPrompt();
+bool LockScreen::KeyboardChanged() {
+  return std::exchange(s_->keyboardChanged, false);
 }
 
-void LockScreen::DrawPrompt() {
-  if (prompt_ == 0 || promptLines_.empty()) return;
-  XFontStruct* font = Font(font_);
-  const int ascent = font ? font->ascent : 10, lineHeight = font ? font->ascent + font->descent + 4 : 14;
-  int width = 0;
-  for (const std::string& line : promptLines_)
-    width = std::max(width, font ? XTextWidth(font, line.c_str(), int(line.size())) : int(line.size()) * 6);
-  width += 40;
-  const int height = lineHeight * int(promptLines_.size()) + 24;
-  XWindowAttributes r{};
-  XGetWindowAttributes(display_, cover_, &r);
-  XMoveResizeWindow(display_, prompt_, (r.width - width) / 2, (r.height - height) / 2, unsigned(width), unsigned(height));
-  XRaiseWindow(display_, prompt_);
-  XClearWindow(display_, prompt_);
-  int y = 12 + ascent;
-  for (const std::string& line : promptLines_) {
-    XDrawString(display_, prompt_, gc_, 20, y, line.c_str(), int(line.size()));
-    y += lineHeight;
+KeyboardState LockScreen::Keyboard() {
+  State& s = *s_;
+  KeyboardState k;
+  if (s.d == nullptr) return k;
+  XkbStateRec state{};
+  if (XkbGetState(s.d, XkbUseCoreKbd, &state) != Success) return k;
+  k.capsLock = state.locked_mods & LockMask;
+  XkbDescPtr keyboard = XkbAllocKeyboard();
+  if (keyboard && XkbGetNames(s.d, XkbGroupNamesMask, keyboard) == Success && keyboard->names) {
+    k.layouts = 0;
+    for (int g = 0; g < XkbNumKbdGroups; ++g) k.layouts += keyboard->names->groups[g] != None;
+    const Atom name = keyboard->names->groups[state.group & 3];
+    if (name != None) {
+      if (char* text = XGetAtomName(s.d, name)) {
+        k.layout = text;
+        XFree(text);
+      }
+    }
   }
-  XFlush(display_);
+  if (keyboard) XkbFreeKeyboard(keyboard, 0, True);
+  return k;
+}
+
+void LockScreen::ShowPrompt(const std::vector<PromptLine>& lines) {
+  State& s = *s_;
+  if (s.d == nullptr || s.covers.empty()) return;
+  const bool wasShown = !s.lines.empty();
+  s.lines = lines;
+  if (lines.empty()) {
+    if (s.promptCover && s.promptCover->prompt) XUnmapWindow(s.d, s.promptCover->prompt);
+    s.DropPromptImage();
+    XFlush(s.d);
+    return;
+  }
+  if (!wasShown) s.promptCover = nullptr;  // placed anew where the pointer is now
+  s.DrawPrompt();
+}
+
+void LockScreen::State::DrawPrompt() {
+  if (lines.empty() || covers.empty()) return;
+  // The monitor under the pointer, chosen when the prompt appears and kept while it shows.
+  Window rootUnder = DefaultRoot(), child = 0;
+  int px = 0, py = 0, wx = 0, wy = 0;
+  unsigned buttons = 0;
+  XQueryPointer(d, DefaultRoot(), &rootUnder, &child, &px, &py, &wx, &wy, &buttons);
+  Cover* target = promptCover ? promptCover : CoverOnRoot(rootUnder);
+  if (target == nullptr) target = &covers[size_t(DefaultScreen(d))];
+  if (promptCover && promptCover != target && promptCover->prompt) XUnmapWindow(d, promptCover->prompt);
+  if (promptCover == nullptr) promptCover = target;
+  Cover& c = *target;
+  int mx = 0, my = 0, mw = c.width, mh = c.height, mmWidth = 0;
+  int count = 0;
+  if (XRRMonitorInfo* monitors = XRRGetMonitors(d, c.root, True, &count)) {
+    for (int i = 0; i < count; ++i) {
+      const XRRMonitorInfo& m = monitors[i];
+      if (px >= m.x && px < m.x + m.width && py >= m.y && py < m.y + m.height) {
+        mx = m.x, my = m.y, mw = m.width, mh = m.height, mmWidth = m.mwidth;
+        break;
+      }
+    }
+    XRRFreeMonitors(monitors);
+  }
+  double dpi = DensityFromResources(d);
+  if (dpi == 0 && mmWidth > 0) dpi = std::clamp(mw * 25.4 / mmWidth, 72.0, 480.0);
+  if (dpi == 0) dpi = 96;
+
+  const int px1 = std::max(1, int(std::lround(dpi / 96)));  // one "pixel" of the design
+  if (haveFont) font.SetPixelHeight(float(kPromptPoints * dpi / 72));
+  const int lineHeight = haveFont ? font.LineHeight() * 5 / 4 : (coreFont ? coreFont->ascent + coreFont->descent + 4 : 14);
+  const int pad = lineHeight;
+  const int widest = std::max(1, mw - 4 * pad);  // never wider than its monitor
+  auto widthOf = [&](const std::string& t) {
+    return haveFont ? font.Width(t) : coreFont ? XTextWidth(coreFont, t.c_str(), int(t.size())) : int(t.size()) * 6;
+  };
+  std::vector<PromptLine> shown = lines;
+  int textWidth = 0;
+  for (PromptLine& line : shown) {
+    if (haveFont) line.text = font.Fit(line.text, widest - 2 * pad, line.kind == PromptLine::Kind::Field);
+    textWidth = std::max(textWidth, widthOf(line.text));
+  }
+  const int width = std::min(widest, textWidth + 2 * pad);
+  const int height = std::min(mh, int(shown.size()) * lineHeight + 2 * pad);
+  const int x = mx + (mw - width) / 2, y = my + (mh - height) / 2;
+
+  if (c.prompt == 0) {
+    XSetWindowAttributes a{};
+    a.background_pixel = kBlack;
+    a.event_mask = ExposureMask;
+    c.prompt = XCreateWindow(d, c.window, x, y, unsigned(width), unsigned(height), 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWBackPixel | CWEventMask, &a);
+  }
+  XMoveResizeWindow(d, c.prompt, x, y, unsigned(width), unsigned(height));
+  XMapRaised(d, c.prompt);
+
+  // The picture: a green frame, each line in its colour, drawn as coverage and put whole.
+  DropPromptImage();
+  Visual* visual = DefaultVisual(d, c.screen);
+  promptImage = XCreateImage(d, visual, unsigned(DefaultDepth(d, c.screen)), ZPixmap, 0, nullptr, unsigned(width),
+                             unsigned(height), 32, 0);
+  if (promptImage == nullptr) return;
+  promptImage->data = static_cast<char*>(std::calloc(size_t(promptImage->bytes_per_line) * size_t(height), 1));
+  const Channel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
+  auto pixelOf = [&](uint32_t rgb, unsigned alpha) {
+    return red.Of(((rgb >> 16) & 0xFF) * alpha / 255) | green.Of(((rgb >> 8) & 0xFF) * alpha / 255) |
+           blue.Of((rgb & 0xFF) * alpha / 255);
+  };
+  for (int yy = 0; yy < height; ++yy)
+    for (int xx = 0; xx < width; ++xx)
+      if (xx < 2 * px1 || yy < 2 * px1 || xx >= width - 2 * px1 || yy >= height - 2 * px1)
+        XPutPixel(promptImage, xx, yy, pixelOf(kGreen, 255));
+  if (haveFont) {
+    int baseline = pad + font.Ascent();
+    for (const PromptLine& line : shown) {
+      Coverage coverage(width, height);
+      font.Draw(line.text, coverage, pad, baseline);
+      const uint32_t colour = line.kind == PromptLine::Kind::Notice ? kAmber : line.kind == PromptLine::Kind::Text ? kDimGreen : kGreen;
+      for (int yy = std::max(0, baseline - lineHeight); yy < std::min(height, baseline + lineHeight); ++yy)
+        for (int xx = 0; xx < width; ++xx)
+          if (const uint8_t v = coverage.values[size_t(yy) * size_t(width) + size_t(xx)]) XPutPixel(promptImage, xx, yy, pixelOf(colour, v));
+      baseline += lineHeight;
+    }
+  }
+  PaintPrompt();
+}
+
+void LockScreen::State::PaintPrompt() {
+  if (promptCover == nullptr || promptCover->prompt == 0 || promptImage == nullptr) return;
+  GC gc = XCreateGC(d, promptCover->prompt, 0, nullptr);
+  XPutImage(d, promptCover->prompt, gc, promptImage, 0, 0, 0, 0, unsigned(promptImage->width), unsigned(promptImage->height));
+  if (!haveFont) {
+    // No font file to read: the server's fixed font, green on black.
+    XSetForeground(d, gc, kGreen);
+    if (coreFont) XSetFont(d, gc, coreFont->fid);
+    const int lineHeight = coreFont ? coreFont->ascent + coreFont->descent + 4 : 14;
+    int y = lineHeight + (coreFont ? coreFont->ascent : 10);
+    for (const PromptLine& line : lines) {
+      XDrawString(d, promptCover->prompt, gc, lineHeight, y, line.text.c_str(), int(line.text.size()));
+      y += lineHeight;
+    }
+  }
+  XFreeGC(d, gc);
+  XFlush(d);
 }
 
 void LockScreen::Close() {
-  if (display_ == nullptr) return;
-  XUngrabKeyboard(display_, CurrentTime);
-  XUngrabPointer(display_, CurrentTime);
-  if (cover_) XDestroyWindow(display_, cover_);
-  if (font_) XFreeFont(display_, Font(font_));
-  font_ = nullptr;
-  if (gc_) XFreeGC(display_, gc_);
-  gc_ = nullptr;
-  if (blankCursor_) XFreeCursor(display_, blankCursor_);
-  XSync(display_, False);
-  XCloseDisplay(display_);
-  display_ = nullptr;
-  cover_ = prompt_ = 0;
+  State& s = *s_;
+  if (s.d == nullptr) return;
+  XUngrabKeyboard(s.d, CurrentTime);
+  XUngrabPointer(s.d, CurrentTime);
+  s.DropPromptImage();
+  for (Cover& c : s.covers) {
+    if (c.window) XDestroyWindow(s.d, c.window);
+    if (s.composite) XCompositeReleaseOverlayWindow(s.d, c.root);
+  }
+  s.covers.clear();
+  s.promptCover = nullptr;
+  if (s.ic) XDestroyIC(s.ic);
+  if (s.im) XCloseIM(s.im);
+  s.ic = nullptr;
+  s.im = nullptr;
+  if (s.coreFont) XFreeFont(s.d, s.coreFont);
+  s.coreFont = nullptr;
+  if (s.blank) XFreeCursor(s.d, s.blank);
+  XSync(s.d, False);
+  XCloseDisplay(s.d);
+  s.d = nullptr;
 }
 }  // namespace platform

@@ -1,35 +1,60 @@
 // The screen lock's own X connection: the keyboard and pointer grabs, a black cover over
-// the whole screen (every monitor), and the password prompt drawn on the cover.
+// every screen of the display, and the password prompt drawn on it. It links Xlib and the
+// X extensions it uses, nothing else.
 //
-// Provided: grabs taken on the root window before anything is shown and taken back at
-// once whenever they are lost; a cover that stays above every window mapped or raised
-// later and follows the screen's size; a blank pointer; the prompt as lines of text in
-// green on black, always above whatever draws inside the cover; keys as text (the
-// keyboard's layout applied), Enter, Backspace, Escape, the arrows, and Caps Lock's state.
-// Not provided: input methods for composed scripts; the drawing inside the cover (another
-// process draws there).
+// Provided:
+// - Grabs on the root window, taken before anything is shown, and taken back on the very
+//   event that says they were lost (a grab-breaking key, another client's grab ending ours),
+//   as well as on every timed look.
+// - A cover on every X screen (:N.0, :N.1 ...), in the Composite overlay window where the
+//   server has one (no other window can come above it there), else at the top of the root
+//   window's stack and raised again whenever something comes above it. A cover moved,
+//   resized, reparented, reshaped or unmapped by another client is put back at once; one
+//   destroyed is made anew (CoverWindow then names the new one).
+// - Keys as the user's keyboard layout and locale give them, in UTF-8: Xlib's own input
+//   method (dead keys and the Compose key, no input-method server), layout switches
+//   followed; Caps Lock's state and the current layout's name for the prompt.
+// - The prompt on the monitor under the pointer, in a scalable font sized for the screen's
+//   density (Xft.dpi, else the monitor's size), never wider than its monitor.
+// Not provided: input-method servers (their windows cannot show under a grab), drawing the
+// scene (another process draws inside the cover).
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct _XDisplay;
-struct _XGC;
 
 namespace platform {
 
 struct LockInput {
-  enum class Kind { Text, Enter, Backspace, Escape, Left, Right, OtherKey, Button, Motion };
+  enum class Kind { Text, Enter, Backspace, Escape, ClearLine, Left, Right, OtherKey, Button, Motion };
+  LockInput() = default;
+  explicit LockInput(Kind k) : kind(k) {}
   Kind kind = Kind::OtherKey;
   std::string text;  // UTF-8, for Text; wiped by the reader after use
   int x = 0, y = 0;  // for Motion
+};
+
+struct KeyboardState {
   bool capsLock = false;
+  std::string layout;  // the current layout's name
+  int layouts = 1;     // how many the keyboard switches between
+};
+
+// One line of the prompt; a field is shortened from its start when too wide, the rest from their end.
+struct PromptLine {
+  enum class Kind { Title, Text, Field, Notice };
+  Kind kind = Kind::Text;
+  std::string text;
+  bool operator==(const PromptLine&) const = default;
 };
 
 class LockScreen {
  public:
-  LockScreen() = default;
+  LockScreen();
   ~LockScreen();
   LockScreen(const LockScreen&) = delete;
   LockScreen& operator=(const LockScreen&) = delete;
@@ -40,27 +65,26 @@ class LockScreen {
   bool Grab(std::chrono::milliseconds deadline);
   // Takes both grabs again now (held grabs stay held); true when both are held.
   bool Regrab();
-  // Maps the black cover over the whole screen, above every other window.
-  void ShowCover();
-  uint32_t CoverWindow() const { return uint32_t(cover_); }
-  // The X connection's descriptor, to wait on.
+  // Maps the black covers over every screen.
+  void ShowCovers();
+  // The cover of the default screen, where the scene is drawn.
+  uint32_t CoverWindow() const;
+  // The X connection's descriptor, to wait on; look at EventsQueued first: events read
+  // while a reply was awaited wait in Xlib's queue, with nothing left on the descriptor.
   int ConnectionFd() const;
-  // Reads what has arrived: input for the prompt, and keeps the cover on top and sized.
+  bool EventsQueued() const;
+  // Reads what has arrived: input for the prompt; keeps grabs, covers and prompt in place.
   std::vector<LockInput> ReadInput();
-  // Shows the prompt's lines centred on the screen; no lines hide it.
-  void ShowPrompt(const std::vector<std::string>& lines);
-  // Releases the grabs and removes the cover.
+  KeyboardState Keyboard();
+  // True once after the layout or Caps Lock changed.
+  bool KeyboardChanged();
+  // Shows the prompt's lines on the monitor under the pointer; no lines hide it.
+  void ShowPrompt(const std::vector<PromptLine>& lines);
+  // Releases the grabs and removes the covers.
   void Close();
 
  private:
-  void KeepOnTop();
-  void FitCoverToScreen();
-  void DrawPrompt();
-
-  ::_XDisplay* display_ = nullptr;
-  unsigned long root_ = 0, cover_ = 0, prompt_ = 0, blankCursor_ = 0;
-  ::_XGC* gc_ = nullptr;
-  void* font_ = nullptr;  // the prompt's XFontStruct
-  std::vector<std::string> promptLines_;
+  struct State;
+  std::unique_ptr<State> s_;
 };
 }  // namespace platform

@@ -66,7 +66,9 @@ std::vector<std::string> RunStartUp(const std::string& text, Recorder& r, Proces
   AfterStartUp a = StartUp(module, r.Services(), r.Next());
   if (after) *after = a;
   if (out) *out = module;
-  std::vector<std::string> calls(r.calls.begin() + 3, r.calls.end());  // after the one-copy checks
+  std::vector<std::string> calls;  // all but the one-copy checks
+  for (const std::string& call : r.calls)
+    if (call.rfind("find ", 0) != 0 && call.find("claim") == std::string::npos) calls.push_back(call);
   return calls;
 }
 }  // namespace
@@ -104,8 +106,9 @@ TEST(StartUp, WithThePasswordOnTheLockComesFirst) {
   Recorder r;
   r.passwordFlag = 1;
   AfterStartUp after;
-  // Nothing else is done before the lock: no settings, no saver flag, no cursor.
-  EXPECT_EQ(RunStartUp("/s", r, nullptr, &after), (std::vector<std::string>{"registry", "lock"}));
+  // Nothing else is done before the lock: no window search, no settings, no saver flag, no cursor.
+  RunStartUp("/s", r, nullptr, &after);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"registry", "lock"}));
   EXPECT_EQ(after, AfterStartUp::EndProcess);
   Recorder test;
   test.passwordFlag = 1;
@@ -131,9 +134,13 @@ TEST(StartUp, ASecondCopyStartsNothing) {
         TempDir dir;
         ProcessState module(dir.path(), text);
         AfterStartUp after = StartUp(module, r.Services(), r.Next());
-        // A locking run that cannot lock must not end with success.
-        const bool locking = std::string(text) == "/s" && flag != 0;
-        EXPECT_EQ(after, locking ? AfterStartUp::Refused : AfterStartUp::EndProcess) << text << " " << flag;
+        EXPECT_EQ(after, AfterStartUp::EndProcess) << text << " " << flag;
+        // No window decides that a lock is not needed: with the password on, /s locks
+        // whatever runs (the lock itself refuses only a second lock).
+        if (std::string(text) == "/s" && flag != 0) {
+          EXPECT_EQ(r.calls, (std::vector<std::string>{"registry", "lock"}));
+          continue;
+        }
         for (const std::string& call : r.calls)
           EXPECT_TRUE(call.rfind("find ", 0) == 0 || call.find("claim") != std::string::npos || call == "registry")
               << call;

@@ -1,18 +1,40 @@
-// The password lock as an attacker meets it: a window manager, a client behind the lock
-// that logs every key it gets, and PAM through a private configuration (pam_wrapper with
-// pam_matrix: the locking user's password is "secret").
+// The password lock as an attacker and as everyday users meet it: a window manager, a
+// client behind the lock that logs every key it gets, and PAM through a private
+// configuration (pam_wrapper with pam_matrix: the locking user's password is "secret"; the
+// tests' own module, told by a file what to do: crash, hang, ask more, refuse the account).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "tests/integration/real_program.h"
 
 using namespace integration;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 
 namespace {
 const std::string kPamWrapper = "/usr/lib/x86_64-linux-gnu/libpam_wrapper.so";
 const std::string kPamMatrix = "/usr/lib/x86_64-linux-gnu/pam_wrapper/pam_matrix.so";
+const std::string kTestModule = TESSARIN_BINARY_DIR "/test-modules/pam_tessarin_test.so";
+
+bool IsMagenta(QRgb p) {
+  return QColor(p) == QColor(255, 0, 255);
+}
+
+// Any pixel of the colour on the screenshot (every 8th pixel looked at).
+bool Shows(const QImage& shot, bool (*colour)(QRgb)) {
+  for (int y = 0; y < shot.height(); y += 8)
+    for (int x = 0; x < shot.width(); x += 8)
+      if (colour(shot.pixel(x, y))) return true;
+  return false;
+}
 
 struct Lock {
   XServer x;
@@ -20,15 +42,24 @@ struct Lock {
   testsupport::TempDir pam, logs;
   Process wm, behind, program;
   std::string keylog = logs / "keys";
+  std::string user = "root";
 
-  Lock() {
+  explicit Lock(const std::string& screen = "1024x768x24") : x(screen) {
     folder.SetPasswordFlag(1);
-    testsupport::WriteFile(pam / "passdb", "root:secret:tessarin\nother:otherpass:tessarin\n");
-    UsePam("auth required " + kPamMatrix + " passdb=" + pam / "passdb" + "\naccount required pam_permit.so\n");
+    SetPassword("secret");
+    SetMode("normal");
+    UsePam("auth requisite " + kTestModule + " mode=" + pam / "mode" + "\nauth required " + kPamMatrix +
+           " passdb=" + pam / "passdb" + "\naccount required " + kTestModule + " mode=" + pam / "mode" +
+           "\naccount required pam_permit.so\n");
     wm.Start({"openbox", "--sm-disable"});
     behind.Start({kBin + "/x_helper", "keylog", keylog});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::this_thread::sleep_for(milliseconds(800));
   }
+  void SetPassword(const std::string& password) {
+    testsupport::WriteFile(pam / "passdb", user + ":" + password + ":tessarin\nother:otherpass:tessarin\n");
+  }
+  // What the tests' PAM module does at the next attempt.
+  void SetMode(const std::string& word) { testsupport::WriteFile(pam / "mode", word); }
   void UsePam(const std::string& service) { testsupport::WriteFile(pam / "tessarin", service); }
   std::vector<std::string> Env(std::vector<std::string> more = {}) const {
     std::vector<std::string> env = {"LD_PRELOAD=" + kPamWrapper, "PAM_WRAPPER=1", "PAM_WRAPPER_SERVICE_DIR=" + pam.path()};
@@ -38,20 +69,51 @@ struct Lock {
   void Start(std::vector<std::string> more = {}) { program = folder.Start({"/s"}, Env(std::move(more))); }
   bool GrabHeldByLock() const { return Shell(kBin + "/x_helper grab") == 1; }
   bool Locked() { return WaitFor([&] { return GrabHeldByLock(); }) && program.Running(); }
-  bool SceneShown() { return WaitFor([&] { return WindowShown("Vantorel_Main"); }); }
+  // A window of the lock, searched in the Composite overlay window too, where the lock puts its cover.
+  static uint32_t LockWindow(const std::string& caption) {
+    return uint32_t(std::strtoul(Output(kBin + "/x_helper find '" + caption + "'").c_str(), nullptr, 10));
+  }
+  static bool Viewable(uint32_t window) { return window && Shell(kBin + "/x_helper viewable " + std::to_string(window)) == 0; }
+  bool SceneShown(std::chrono::milliseconds deadline = kDeadline) {
+    return WaitFor([&] { return Viewable(LockWindow("Vantorel_Main")); }, deadline);
+  }
   void Type(const std::string& keys) { Shell("xdotool type --delay 30 '" + keys + "'"); }
   void Key(const std::string& key) { Shell("xdotool key " + key); }
+  void Enter(const std::string& keys) {
+    Type(keys);
+    Key("Return");
+  }
   std::string KeysBehind() const { return testsupport::ReadFile(keylog); }
-  bool StaysLockedFor(std::chrono::milliseconds wait) {
+  bool StaysLockedFor(milliseconds wait) {
     std::this_thread::sleep_for(wait);
     return program.Running() && GrabHeldByLock();
   }
+  bool Unlocks(seconds deadline = seconds(10)) { return program.WaitForExit(deadline) && program.exitCode() == 0; }
+  bool CoverShown() const {
+    QImage shot = x.Screenshot();
+    return !shot.isNull() && !Shows(shot, IsMagenta);
+  }
+  void End() {
+    program.Kill(SIGTERM);
+    EXPECT_TRUE(program.WaitForExit());
+  }
 };
 
-// The drawing child of this test's lock only: other lock tests may run at the same time.
-std::string DrawingPid(const Process& lock) {
-  return Output("pgrep -P " + std::to_string(lock.pid()) + " -f -- '--draw-under-lock' | head -1");
+// The lock's children of this test's lock only: other lock tests may run at the same time.
+std::string ChildPid(const Process& lock, const std::string& pattern) {
+  return Output("pgrep -P " + std::to_string(lock.pid()) + " -f -- '" + pattern + "' | head -1");
 }
+std::string DrawingPid(const Process& lock) {
+  return ChildPid(lock, "--draw-under-lock");
+}
+
+// A client that maps a magenta window above everything it can, and one that breaks grabs.
+struct Intruder {
+  Process popup;
+  testsupport::TempDir dir;
+  void MapWindow() { popup.Start({kBin + "/x_helper", "popup", "0xFF00FF", "1024", "768"}, dir / "id"); }
+  static void BreakGrabsAndType() { Shell("xdotool key XF86Ungrab a b c"); }
+};
 }  // namespace
 
 TEST(Lock, OnlyTheRightPasswordOfTheLockingUserEndsIt) {
@@ -61,31 +123,39 @@ TEST(Lock, OnlyTheRightPasswordOfTheLockingUserEndsIt) {
   ASSERT_TRUE(l.Locked());
   ASSERT_TRUE(l.SceneShown());
   for (const char* wrong : {"otherpass", "secre", "secret2"}) {
-    l.Type(wrong);
-    l.Key("Return");
-    EXPECT_TRUE(l.StaysLockedFor(std::chrono::milliseconds(1800))) << wrong;
+    l.Enter(wrong);
+    EXPECT_TRUE(l.StaysLockedFor(milliseconds(1800))) << wrong;
   }
-  l.Type("secret");
-  l.Key("Return");
-  EXPECT_TRUE(l.program.WaitForExit());
-  EXPECT_EQ(l.program.exitCode(), 0);
+  l.Enter("secret");
+  EXPECT_TRUE(l.Unlocks());
   EXPECT_EQ(l.folder.TextureFileCount(), 0);
   EXPECT_EQ(l.KeysBehind(), "");  // nothing typed reached the client behind the lock
 }
 
-TEST(Lock, KeysTypedDuringTheWaitAfterAFailureCount) {
+TEST(Lock, EachEnterEndsOneAttemptHoweverFastTheKeysCome) {
   Lock l;
   ASSERT_TRUE(l.x.ok());
   l.Start();
   ASSERT_TRUE(l.Locked());
-  // The key that wakes the prompt is the first character; the right password typed at once
-  // after a wrong one is kept through the wait and checked when it ends.
-  l.Type("wrong");
-  l.Key("Return");
-  l.Type("secret");
-  l.Key("Return");
-  EXPECT_TRUE(l.program.WaitForExit(std::chrono::seconds(8)));
-  EXPECT_EQ(l.program.exitCode(), 0);
+  // A wrong password and the right one, each with its Enter, typed in one burst: the wrong
+  // one is one attempt, the right one the next (after the wait of a failure).
+  Shell("xdotool type --delay 1 'wrong\nsecret\n'");
+  EXPECT_TRUE(l.Unlocks(seconds(10)));
+
+  // Longer than the lock keeps: refused with a message, never cut to its first part (which
+  // here is the password).
+  Lock tooLong;
+  ASSERT_TRUE(tooLong.x.ok());
+  const std::string longest(511, 's');
+  tooLong.SetPassword(longest);
+  tooLong.Start();
+  ASSERT_TRUE(tooLong.Locked());
+  Shell("xdotool type --delay 0 '" + longest + "sssss'");
+  tooLong.Key("Return");
+  EXPECT_TRUE(tooLong.StaysLockedFor(milliseconds(2000)));
+  Shell("xdotool type --delay 0 '" + longest + "'");
+  tooLong.Key("Return");
+  EXPECT_TRUE(tooLong.Unlocks());
 }
 
 TEST(Lock, RefusesWithoutBothGrabsAndShowsNothingLocked) {
@@ -98,8 +168,8 @@ TEST(Lock, RefusesWithoutBothGrabsAndShowsNothingLocked) {
   l.Start();
   ASSERT_TRUE(l.program.WaitForExit());
   EXPECT_NE(l.program.exitCode(), 0);
-  EXPECT_EQ(FindWindowByCaption("Tessarin lock"), 0u);
-  EXPECT_EQ(FindWindowByCaption("Vantorel_Main"), 0u);
+  EXPECT_EQ(Lock::LockWindow("Tessarin lock"), 0u);
+  EXPECT_EQ(Lock::LockWindow("Vantorel_Main"), 0u);
 }
 
 TEST(Lock, FailsClosedWhenPamCannotCheck) {
@@ -111,22 +181,18 @@ TEST(Lock, FailsClosedWhenPamCannotCheck) {
     l.UsePam(service);
     l.Start();
     ASSERT_TRUE(l.Locked());
-    l.Type("secret");
-    l.Key("Return");
-    EXPECT_TRUE(l.StaysLockedFor(std::chrono::milliseconds(2000))) << service;
-    l.program.Kill(SIGTERM);
-    EXPECT_TRUE(l.program.WaitForExit());
+    l.Enter("secret");
+    EXPECT_TRUE(l.StaysLockedFor(milliseconds(2000))) << service;
+    l.End();
   }
   Lock l;
   ASSERT_TRUE(l.x.ok());
   l.Start();
   ASSERT_TRUE(l.Locked());
   std::filesystem::remove(l.pam / "passdb");
-  l.Type("secret");
-  l.Key("Return");
-  EXPECT_TRUE(l.StaysLockedFor(std::chrono::milliseconds(2000)));
-  l.program.Kill(SIGTERM);
-  EXPECT_TRUE(l.program.WaitForExit());
+  l.Enter("secret");
+  EXPECT_TRUE(l.StaysLockedFor(milliseconds(2000)));
+  l.End();
 }
 
 TEST(Lock, AUserWithoutAnAccountEntryIsNotLocked) {
@@ -140,80 +206,127 @@ TEST(Lock, AUserWithoutAnAccountEntryIsNotLocked) {
              "XDG_CONFIG_HOME=" + std::string(std::getenv("XDG_CONFIG_HOME")), l.folder / "tessarin", "/s"});
   ASSERT_TRUE(p.WaitForExit());
   EXPECT_NE(p.exitCode(), 0);
-  EXPECT_EQ(FindWindowByCaption("Tessarin lock"), 0u);
+  EXPECT_EQ(Lock::LockWindow("Tessarin lock"), 0u);
 }
 
-TEST(Lock, ACrashOfTheDrawingLeavesTheScreenLocked) {
+TEST(Lock, TheSceneIsDrawnAgainAfterACrashAFewTimesAMinute) {
   Lock l;
   ASSERT_TRUE(l.x.ok());
   l.Start();
   ASSERT_TRUE(l.Locked());
   ASSERT_TRUE(l.SceneShown());
-  ASSERT_TRUE(WaitFor([&] { return l.folder.TextureFileCount() == 13; }));
-  const std::string drawing = DrawingPid(l.program);
-  ASSERT_FALSE(drawing.empty());
-  Shell("kill -KILL " + drawing);
-  EXPECT_TRUE(WaitFor([&] { return l.folder.TextureFileCount() == 0; }));  // removed by the lock
-  EXPECT_TRUE(l.StaysLockedFor(std::chrono::milliseconds(500)));
-  l.Type("typed after the crash");
-  l.Key("Return");
-  EXPECT_TRUE(l.StaysLockedFor(std::chrono::milliseconds(1800)));
+  // Three crashes: each time the scene comes back in a new drawing process.
+  std::set<std::string> drawings;
+  for (int crash = 0; crash < 3; ++crash) {
+    const std::string drawing = DrawingPid(l.program);
+    ASSERT_FALSE(drawing.empty()) << crash;
+    drawings.insert(drawing);
+    Shell("kill -KILL " + drawing);
+    ASSERT_TRUE(WaitFor([&] {
+      const std::string next = DrawingPid(l.program);
+      return !next.empty() && !drawings.count(next);
+    })) << crash;
+    EXPECT_TRUE(l.SceneShown()) << crash;
+    EXPECT_TRUE(l.StaysLockedFor(milliseconds(200))) << crash;
+  }
+  // A fourth within the minute: no more starts; black, locked, and the files are gone.
+  Shell("kill -KILL " + DrawingPid(l.program));
+  EXPECT_TRUE(WaitFor([&] { return l.folder.TextureFileCount() == 0; }));
+  EXPECT_TRUE(l.StaysLockedFor(milliseconds(1500)));
+  EXPECT_EQ(DrawingPid(l.program), "");
+  l.Enter("typed after the crash");
+  EXPECT_TRUE(l.StaysLockedFor(milliseconds(1800)));
   EXPECT_EQ(l.KeysBehind(), "");
-  l.Type("secret");
-  l.Key("Return");
-  EXPECT_TRUE(l.program.WaitForExit(std::chrono::seconds(8)));
-  EXPECT_EQ(l.program.exitCode(), 0);
+  l.Enter("secret");
+  EXPECT_TRUE(l.Unlocks());
 }
 
-TEST(Lock, StaysAboveWindowsMappedLaterAndComesBackWhenUnmapped) {
+TEST(Lock, NoOtherClientCanMoveHideDestroyOrComeAboveTheCover) {
   Lock l;
   ASSERT_TRUE(l.x.ok());
+  Intruder magenta;
+  magenta.MapWindow();  // behind the lock from the start: what must never be seen
+  std::this_thread::sleep_for(milliseconds(500));
   l.Start();
   ASSERT_TRUE(l.Locked());
-  Process popup;
+  ASSERT_TRUE(l.SceneShown());
+  EXPECT_TRUE(l.CoverShown());
+  auto cover = [] { return std::to_string(Lock::LockWindow("Tessarin lock")); };
+  ASSERT_NE(cover(), "0");
+  Process host;
   testsupport::TempDir dir;
-  popup.Start({kBin + "/x_helper", "popup", "0xFF00FF"}, dir / "id");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  auto magentaShown = [&] {
-    QImage shot = l.x.Screenshot();
-    return !shot.isNull() && QColor(shot.pixel(100, 100)) == QColor(255, 0, 255);
-  };
-  EXPECT_FALSE(magentaShown());
-  const uint32_t cover = FindWindowByCaption("Tessarin lock");
-  ASSERT_NE(cover, 0u);
-  Shell(kBin + "/x_helper unmap " + std::to_string(cover));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(Shell(kBin + "/x_helper viewable " + std::to_string(cover)), 0);
-  EXPECT_FALSE(magentaShown());
-  l.program.Kill(SIGTERM);
-  EXPECT_TRUE(l.program.WaitForExit());
+  host.Start({kBin + "/x_helper", "window", "foreign", "100", "100"}, dir / "host");
+  ASSERT_TRUE(WaitFor([&] { return !Output("cat " + dir / "host").empty(); }));
+  const std::string foreign = Output("cat " + dir / "host");
+  // Every change another client can make to the cover is undone at once.
+  const std::vector<std::string> attacks = {
+      "move " + cover() + " 300 200 200 100", "unmap " + cover(), "reparent " + cover() + " " + foreign,
+      "destroy " + cover()};
+  for (const std::string& attack : attacks) {
+    Shell(kBin + "/x_helper " + attack);
+    if (attack.rfind("reparent", 0) == 0) Shell(kBin + "/x_helper unmap " + foreign);
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_TRUE(l.CoverShown()) << attack;
+    EXPECT_TRUE(Lock::Viewable(Lock::LockWindow("Tessarin lock"))) << attack;
+  }
+  EXPECT_TRUE(l.SceneShown());  // drawn again in the cover made anew
+  // A window raised every millisecond never shows through.
+  Process storm;
+  storm.Start({kBin + "/x_helper", "raise-storm", "0xFF00FF"}, dir / "storm");
+  std::this_thread::sleep_for(milliseconds(300));
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(l.CoverShown()) << i;
+  EXPECT_EQ(l.KeysBehind(), "");
+  l.End();
 }
 
-TEST(Lock, LostGrabsAreTakenBackAtOnce) {
+TEST(Lock, ASecondScreenIsCoveredToo) {
+  Lock l("1024x768x24 -screen 1 800x600x24");
+  ASSERT_TRUE(l.x.ok());
+  const std::string second = l.x.display() + ".1";
+  Process popup;
+  testsupport::TempDir dir;
+  popup.Start({"env", "DISPLAY=" + second, kBin + "/x_helper", "popup", "0xFF00FF", "800", "600"}, dir / "id");
+  std::this_thread::sleep_for(milliseconds(500));
+  auto secondShot = [&] {
+    Shell("import -display " + second + " -window root " + dir / "second.png" + " 2>/dev/null");
+    return QImage(QString::fromStdString(dir / "second.png"));
+  };
+  ASSERT_TRUE(Shows(secondShot(), IsMagenta));
+  l.Start();
+  ASSERT_TRUE(l.Locked());
+  EXPECT_TRUE(WaitFor([&] {
+    QImage shot = secondShot();
+    return !shot.isNull() && !Shows(shot, IsMagenta);
+  }));
+  l.End();
+}
+
+TEST(Lock, LostGrabsAreTakenBackOnTheEventThatSaysSo) {
   Lock l;
   ASSERT_TRUE(l.x.ok());
-  // The XF86Ungrab key breaks every grab of the server.
+  // The XF86Ungrab key breaks every grab of the server; keys typed right after it must not
+  // reach the window behind.
   ASSERT_EQ(Shell("setxkbmap -option grab:break_actions 2>/dev/null"), 0);
   l.Start();
   ASSERT_TRUE(l.Locked());
   for (int i = 0; i < 3; ++i) {
-    l.Key("XF86Ungrab");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Intruder::BreakGrabsAndType();
+    std::this_thread::sleep_for(milliseconds(200));
     EXPECT_TRUE(l.GrabHeldByLock()) << i;
-    l.Type("abc");
   }
   EXPECT_EQ(l.KeysBehind(), "");
-  l.program.Kill(SIGTERM);
-  EXPECT_TRUE(l.program.WaitForExit());
+  l.End();
 }
 
-TEST(Lock, AForeignWindowWithTheCaptionOrASecondStartDoesNotStopIt) {
+TEST(Lock, WindowsOfOtherClientsOrASecondStartDoNotStopIt) {
   Lock l;
   ASSERT_TRUE(l.x.ok());
-  Process impostor;
+  // Windows with the display's caption, claiming to belong to the next processes to start.
+  Process impostor, forger;
   testsupport::TempDir dir;
   impostor.Start({kBin + "/x_helper", "window", "Vantorel_Main", "100", "100"}, dir / "id");
-  ASSERT_TRUE(WaitFor([&] { return FindWindowByCaption("Vantorel_Main") != 0; }));
+  forger.Start({kBin + "/x_helper", "forge", "3000", "Vantorel_Main"}, dir / "forged");
+  ASSERT_TRUE(WaitFor([&] { return Output("cat " + dir / "forged") == "made"; }));
   l.Start();
   Process second = l.folder.Start({"/s"}, l.Env());
   ASSERT_TRUE(WaitFor([&] { return l.GrabHeldByLock(); }));
@@ -222,9 +335,9 @@ TEST(Lock, AForeignWindowWithTheCaptionOrASecondStartDoesNotStopIt) {
   Process& refused = l.program.Running() ? second : l.program;
   Process& locking = l.program.Running() ? l.program : second;
   EXPECT_NE(refused.exitCode(), 0);
-  EXPECT_TRUE(l.StaysLockedFor(std::chrono::milliseconds(300)) || locking.Running());
-  l.Type("secret");
-  l.Key("Return");
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_TRUE(locking.Running() && l.GrabHeldByLock());
+  l.Enter("secret");
   EXPECT_TRUE(locking.WaitForExit());
   EXPECT_EQ(locking.exitCode(), 0);
 }
@@ -242,22 +355,312 @@ TEST(Lock, LetsSuspendGoOnOnceLocked) {
   EXPECT_EQ(read(fds[0], &c, 1), 0);  // closed, not written
   EXPECT_TRUE(l.GrabHeldByLock());
   close(fds[0]);
-  l.program.Kill(SIGTERM);
-  EXPECT_TRUE(l.program.WaitForExit());
+  l.End();
 }
 
-TEST(Lock, HangupAndInterruptAreIgnoredAndTerminateEndsIt) {
+TEST(Lock, OnlyTerminateEndsIt) {
   Lock l;
   ASSERT_TRUE(l.x.ok());
   l.Start();
   ASSERT_TRUE(l.Locked());
   ASSERT_TRUE(l.SceneShown());
-  l.program.Kill(SIGHUP);
-  l.program.Kill(SIGINT);
-  EXPECT_TRUE(l.StaysLockedFor(std::chrono::milliseconds(800)));
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGRTMIN + 1})
+    l.program.Kill(signal);
+  EXPECT_TRUE(l.StaysLockedFor(milliseconds(800)));
   l.program.Kill(SIGTERM);
   ASSERT_TRUE(l.program.WaitForExit());
   EXPECT_EQ(l.program.exitCode(), 0);
   EXPECT_EQ(l.folder.TextureFileCount(), 0);
   EXPECT_FALSE(l.GrabHeldByLock());
+}
+
+TEST(Lock, PasswordsOutsideAsciiUnlockAsTheKeyboardTypesThem) {
+  struct Case {
+    const char* what;
+    const char* password;  // UTF-8, as set with passwd in a UTF-8 locale
+    const char* keyboard;  // setxkbmap arguments
+    std::function<void(Lock&)> type;
+  } cases[] = {
+      {"Latin-1", "pässa", "-layout us", [](Lock& l) { l.Type("pässa"); }},
+      {"Cyrillic", "пароль", "-layout us", [](Lock& l) { l.Type("пароль"); }},
+      {"dead key", "café", "-layout us -variant intl", [](Lock& l) { l.Type("caf"), l.Key("dead_acute e"); }},
+      {"Compose", "bär", "-layout us -option compose:ralt", [](Lock& l) { l.Key("b Multi_key quotedbl a r"); }},
+      {"layout switched while locked", "aпр", "-layout us,ru",
+       [](Lock& l) {
+         l.Key("a");
+         Shell(kBin + "/x_helper lock-group 1");  // as the layout-switching key does
+         Shell(kBin + "/x_helper press 42 43");   // the keys marked g and h: п and р in the second layout
+       }},
+  };
+  for (const Case& c : cases) {
+    Lock l;
+    ASSERT_TRUE(l.x.ok());
+    ASSERT_EQ(Shell(std::string("setxkbmap -option '' ") + c.keyboard), 0) << c.what;
+    l.SetPassword(c.password);
+    l.Start({"LANG=C.UTF-8"});
+    ASSERT_TRUE(l.Locked()) << c.what;
+    c.type(l);
+    l.Key("Return");
+    EXPECT_TRUE(l.Unlocks()) << c.what;
+    if (l.program.Running()) l.End();
+  }
+}
+
+TEST(Lock, AFaultyPamModuleNeverOpensItNorLetsItsHoldGo) {
+  Lock l;
+  ASSERT_TRUE(l.x.ok());
+  ASSERT_EQ(Shell("setxkbmap -option grab:break_actions 2>/dev/null"), 0);
+  l.Start();
+  ASSERT_TRUE(l.Locked());
+  // A module that crashes: a failed attempt, the lock stays.
+  l.SetMode("crash");
+  l.Enter("secret");
+  EXPECT_TRUE(l.StaysLockedFor(milliseconds(2000)));
+  // A module that hangs: meanwhile another client maps a window and breaks the grabs; the
+  // cover stays above, the grabs come back, no key reaches the window behind.
+  l.SetMode("hang");
+  l.Enter("secret");
+  std::this_thread::sleep_for(milliseconds(1000));
+  Intruder intruder;
+  intruder.MapWindow();
+  Intruder::BreakGrabsAndType();
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_TRUE(l.GrabHeldByLock());
+  EXPECT_TRUE(l.CoverShown());
+  l.SetMode("normal");
+  l.Key("Escape");  // gives up the attempt that hangs
+  std::this_thread::sleep_for(milliseconds(500));
+  l.Enter("secret");
+  EXPECT_TRUE(l.Unlocks());
+  EXPECT_EQ(l.KeysBehind(), "");
+
+  // A module that answers after 5 s: the lock holds meanwhile, then opens.
+  Lock slow;
+  ASSERT_TRUE(slow.x.ok());
+  ASSERT_EQ(Shell("setxkbmap -option grab:break_actions 2>/dev/null"), 0);
+  slow.SetMode("slow");
+  slow.Start();
+  ASSERT_TRUE(slow.Locked());
+  slow.Enter("secret");
+  std::this_thread::sleep_for(milliseconds(1500));
+  Intruder other;
+  other.MapWindow();
+  Intruder::BreakGrabsAndType();
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_TRUE(slow.GrabHeldByLock());
+  EXPECT_TRUE(slow.CoverShown());
+  EXPECT_TRUE(slow.Unlocks(seconds(12)));
+  EXPECT_EQ(slow.KeysBehind(), "");
+}
+
+TEST(Lock, EveryQuestionOfThePamStackIsAsked) {
+  // An info message, a one-time code (shown as typed), then the password.
+  Lock l;
+  ASSERT_TRUE(l.x.ok());
+  l.SetMode("questions");
+  l.Start();
+  ASSERT_TRUE(l.Locked());
+  l.Enter("1234");  // a wrong code
+  l.Enter("secret");
+  EXPECT_TRUE(l.StaysLockedFor(milliseconds(2500)));
+  l.Enter("4711");
+  l.Enter("secret");
+  EXPECT_TRUE(l.Unlocks());
+}
+
+TEST(Lock, TheAccountRulesAreAskedAfterTheRightPassword) {
+  Lock expired;
+  ASSERT_TRUE(expired.x.ok());
+  expired.SetMode("expired");
+  expired.Start();
+  ASSERT_TRUE(expired.Locked());
+  expired.Enter("secret");
+  EXPECT_TRUE(expired.StaysLockedFor(milliseconds(2500)));  // an expired account stays locked
+  expired.End();
+
+  Lock change;
+  ASSERT_TRUE(change.x.ok());
+  change.SetMode("newtok");
+  change.Start();
+  ASSERT_TRUE(change.Locked());
+  change.Enter("secret");
+  EXPECT_TRUE(change.Unlocks());  // a password that must be changed: unlocked, and said so
+}
+
+TEST(Lock, TheLockingProcessMapsOnlyLibcAndXlib) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  ProgramFolder folder;
+  folder.SetPasswordFlag(1);
+  Process program = folder.Start({"/s"});  // the system's PAM: the lock runs as it would for users
+  ASSERT_TRUE(WaitFor([&] { return Shell(kBin + "/x_helper grab") == 1; }));
+  const std::string maps = testsupport::ReadFile("/proc/" + std::to_string(program.pid()) + "/maps");
+  const std::string status = testsupport::ReadFile("/proc/" + std::to_string(program.pid()) + "/status");
+  program.Kill(SIGTERM);
+  EXPECT_TRUE(program.WaitForExit());
+  // Xlib's own dependencies, the extensions the lock uses, and the cursor library Xlib
+  // loads to make a cursor.
+  const std::set<std::string> allowed = {"ld-linux-x86-64.so.2", "libc.so.6", "libm.so.6", "libX11.so.6", "libxcb.so.1",
+                                         "libXau.so.6", "libXdmcp.so.6", "libbsd.so.0", "libmd.so.0", "libXext.so.6",
+                                         "libXrandr.so.2", "libXrender.so.1", "libXcomposite.so.1", "libXcursor.so.1",
+                                         "libXfixes.so.3"};
+  // Each mapped shared object by its name and major version (libX11.so.6.4.0 is libX11.so.6).
+  auto soname = [](const std::string& file) {
+    const size_t so = file.find(".so");
+    const size_t major = file.find('.', so + 4);
+    return file.substr(0, major == std::string::npos ? std::string::npos : major);
+  };
+  std::istringstream lines(maps);
+  int libraries = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t slash = line.rfind('/');
+    if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) continue;
+    ++libraries;
+    EXPECT_TRUE(allowed.count(soname(line.substr(slash + 1)))) << line;
+  }
+  EXPECT_GT(libraries, 0);
+  // The typed text's storage is locked in memory.
+  const size_t locked = status.find("VmLck:");
+  ASSERT_NE(locked, std::string::npos);
+  EXPECT_GT(std::atoi(status.c_str() + locked + 6), 0) << status.substr(locked, 30);
+}
+
+TEST(Lock, AFolderAnotherUserMadeCannotKeepItFromStarting) {
+  Lock l;
+  ASSERT_TRUE(l.x.ok());
+  // The victim is "nobody", locking with XDG_RUNTIME_DIR unset; root, as another user, has
+  // made the folder the temporary folder would give and holds lock files in it.
+  const std::string victimFolder = "/tmp/tessarin-65534";
+  std::filesystem::remove_all(victimFolder);
+  std::filesystem::create_directory(victimFolder);
+  std::filesystem::permissions(victimFolder, std::filesystem::perms(0755));
+  std::vector<int> held;
+  for (const char* name : {"tessarin.lock", "tessarin-lock.lock"}) {
+    const int fd = open((victimFolder + "/" + name).c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    held.push_back(fd);
+  }
+  testsupport::TempDir home;
+  ASSERT_EQ(chown(home.path().c_str(), 65534, 65534), 0);
+  const std::string config = std::getenv("XDG_CONFIG_HOME");
+  for (const std::string& path : {l.folder.path(), config, config + "/tessarin", config + "/tessarin/user.reg", l.pam.path(),
+                                  l.pam / "passdb", l.pam / "tessarin", l.pam / "mode"})
+    std::filesystem::permissions(path, std::filesystem::perms(0755));
+  testsupport::WriteFile(l.pam / "passdb", "nobody:secret:tessarin\n");
+  std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env", "-u", "XDG_RUNTIME_DIR",
+                                   "HOME=" + home.path(), "XDG_CONFIG_HOME=" + config};
+  for (const std::string& e : l.Env()) argv.push_back(e);
+  argv.push_back(l.folder / "tessarin");
+  argv.push_back("/s");
+  l.program.Start(argv);
+  ASSERT_TRUE(l.Locked());
+  l.Enter("secret");
+  EXPECT_TRUE(l.Unlocks());
+  for (int fd : held) close(fd);
+  std::filesystem::remove_all(victimFolder);
+}
+
+TEST(Lock, NothingOnTheDisplayOrInTheSettingsDelaysTheCover) {
+  Lock l;
+  ASSERT_TRUE(l.x.ok());
+  // 30 000 windows of another client, and a settings file of 300 MB.
+  Process forger;
+  testsupport::TempDir dir;
+  forger.Start({kBin + "/x_helper", "forge", "30000", "window"}, dir / "forged");
+  ASSERT_TRUE(WaitFor([&] { return Output("cat " + dir / "forged") == "made"; }, seconds(60)));
+  {
+    std::ofstream big(l.folder / "Tessarin.ini", std::ios::binary);
+    big << "[Section]\r\n";
+    const std::string line(1023, 'x');
+    for (int i = 0; i < 300 * 1024; ++i) big << line << '\n';
+  }
+  const auto start = std::chrono::steady_clock::now();
+  l.Start();
+  ASSERT_TRUE(l.Locked());
+  // The grabs and the cover come first (the search of the windows took 4 to 8 s here), and
+  // the prompt answers at once: the lock reads nothing of the settings.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(3));
+  l.Enter("secret");
+  EXPECT_TRUE(l.Unlocks(seconds(10)));
+}
+
+TEST(Lock, ThePromptIsOnTheMonitorUnderThePointerSizedForItsDensity) {
+  // Two monitors side by side; the box is found by its frame: long runs of bright green
+  // (the names of the scene are green too, but short).
+  auto promptBox = [](const QImage& shot) {
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y) {
+      int run = 0;
+      for (int x = 0; x < shot.width(); ++x) {
+        run = QColor(shot.pixel(x, y)) == QColor(0, 255, 0) ? run + 1 : 0;
+        if (run >= 80) box |= QRect(x - run + 1, y, run, 1);
+      }
+    }
+    return box;
+  };
+  int heights[2] = {0, 0};
+  for (int dpi : {96, 192}) {
+    Lock l("2048x768x24");
+    ASSERT_TRUE(l.x.ok());
+    ASSERT_EQ(Shell("xrandr --setmonitor A 1024/271x768/203+0+0 screen && xrandr --setmonitor B 1024/271x768/203+1024+0 none"), 0);
+    ASSERT_EQ(Shell("echo 'Xft.dpi: " + std::to_string(dpi) + "' | xrdb -merge"), 0);
+    Shell("xdotool mousemove 1500 400");
+    l.Start();
+    ASSERT_TRUE(l.Locked());
+    Shell("xdotool type --delay 1 '" + std::string(300, 'x') + "'");  // a long field: the box still fits its monitor
+    std::this_thread::sleep_for(milliseconds(500));
+    const QRect box = promptBox(l.x.Screenshot());
+    EXPECT_GE(box.left(), 1024) << dpi;
+    EXPECT_LE(box.right(), 2047) << dpi;
+    EXPECT_LT(box.width(), 1024) << dpi;
+    heights[dpi == 192] = box.height();
+    l.End();
+  }
+  EXPECT_GT(heights[1], heights[0] * 17 / 10);  // twice the density: about twice as high
+}
+
+TEST(Lock, LocksWhileTheSettingsDialogIsOpen) {
+  Lock l;
+  ASSERT_TRUE(l.x.ok());
+  Process dialog = l.folder.Start({"/c"});
+  ASSERT_TRUE(WaitFor([&] { return WindowShown("Tessarinの設定"); }));
+  l.Start();
+  ASSERT_TRUE(l.Locked());
+  EXPECT_TRUE(dialog.Running());  // under the cover
+  l.Enter("secret");
+  EXPECT_TRUE(l.Unlocks());
+  EXPECT_TRUE(dialog.Running());
+}
+
+TEST(Lock, RefusesInAWaylandSession) {
+  Lock l;
+  ASSERT_TRUE(l.x.ok());
+  testsupport::TempDir dir;
+  Process p;
+  std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" /s 2>" + dir / "err", l.folder / "tessarin"};
+  std::vector<std::string> env = l.Env({"WAYLAND_DISPLAY=wayland-0"});
+  argv.insert(argv.begin(), env.begin(), env.end());
+  argv.insert(argv.begin(), "env");
+  p.Start(argv);
+  ASSERT_TRUE(p.WaitForExit());
+  EXPECT_NE(p.exitCode(), 0);
+  EXPECT_FALSE(l.GrabHeldByLock());
+  EXPECT_NE(testsupport::ReadFile(dir / "err").find("Wayland"), std::string::npos);
+}
+
+TEST(Lock, TextureFilesReplaceLinksInsteadOfWritingThroughThem) {
+  Lock l;
+  ASSERT_TRUE(l.x.ok());
+  testsupport::TempDir elsewhere;
+  testsupport::WriteFile(elsewhere / "victim", "precious");
+  std::filesystem::create_symlink(elsewhere / "victim", l.folder / "Vantorel03.bmp");
+  l.Start();
+  ASSERT_TRUE(l.Locked());
+  ASSERT_TRUE(WaitFor([&] { return l.folder.TextureFileCount() == 13; }));
+  EXPECT_FALSE(std::filesystem::is_symlink(l.folder / "Vantorel03.bmp"));
+  EXPECT_EQ(testsupport::ReadFile(elsewhere / "victim"), "precious");
+  l.Enter("secret");
+  EXPECT_TRUE(l.Unlocks());
+  EXPECT_EQ(testsupport::ReadFile(elsewhere / "victim"), "precious");
 }

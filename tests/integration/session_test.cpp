@@ -103,8 +103,9 @@ TEST(Session, KeysThatShareTheArrowsLowBitsEndACdMusicRun) {
 
 TEST(Session, ALockedRunHoldsTheKeyboard) {
   Session s;
+  ASSERT_TRUE(s.x.ok());
   s.folder.SetPasswordFlag(1);
-  s.Start({"/s"});
+  s.program = s.folder.Start({"/s"});  // its scene is drawn inside the lock's cover
   const std::string grab = kBin + "/x_helper grab";
   EXPECT_TRUE(WaitFor([&] { return Shell(grab) == 1; })) << "another client could still grab the keyboard";
   s.program.Kill(SIGTERM);

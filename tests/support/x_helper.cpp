@@ -14,7 +14,24 @@
 //   x_helper map <window id>                    maps it again
 //   x_helper pointer-visible                   exits 0 when the pointer's image has a visible
 //                                               pixel, 1 when it is wholly transparent
+//   x_helper find <caption>                    prints the id of a window with that caption,
+//                                               searching the Composite overlay window too
+//   x_helper move <id> <x> <y> <w> <h>         moves and resizes any window
+//   x_helper reparent <id> <parent id>         puts any window into another
+//   x_helper destroy <id>                      destroys any window
+//   x_helper forge <count> <caption>           makes that many unmapped windows with the caption
+//                                               and _NET_WM_PID set to the next process ids,
+//                                               prints "made", lives until killed
+//   x_helper lock-group <n>                    switches the keyboard to its layout n (0 the first),
+//                                               as a layout-switching key does
+//   x_helper press <keycode>...                presses and releases each key by its code, in
+//                                               whatever layout is current (xdotool picks its own)
+//   x_helper raise-storm <rgb>                 maps a full-screen override-redirect window of
+//                                               that colour and raises it every millisecond
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   Display* d = XOpenDisplay(nullptr);
@@ -128,6 +146,116 @@ int main(int argc, char** argv) {
     for (int i = 0; i < image->width * image->height; ++i) visible |= (image->pixels[i] >> 24) != 0;
     XFree(image);
     return visible ? 0 : 1;
+  }
+  if (mode == "find" && argc == 3) {
+    // Depth first over the root's tree and, where the server has one, the overlay window's.
+    std::vector<Window> pending = {DefaultRootWindow(d)};
+    int event = 0, error = 0;
+    Window overlay = 0;
+    if (XCompositeQueryExtension(d, &event, &error)) {
+      overlay = XCompositeGetOverlayWindow(d, DefaultRootWindow(d));
+      pending.push_back(overlay);
+    }
+    Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    while (!pending.empty()) {
+      Window w = pending.back();
+      pending.pop_back();
+      char* name = nullptr;
+      bool match = XFetchName(d, w, &name) && name && std::strcmp(name, argv[2]) == 0;
+      if (name) XFree(name);
+      Atom type;
+      int format;
+      unsigned long n, after;
+      unsigned char* data = nullptr;
+      if (!match && XGetWindowProperty(d, w, netName, 0, 1024, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+                        Success && data) {
+        match = std::string(reinterpret_cast<char*>(data), n) == argv[2];
+      }
+      if (data) XFree(data);
+      if (match) {
+        std::printf("%lu\n", w);
+        if (overlay) XCompositeReleaseOverlayWindow(d, DefaultRootWindow(d));
+        return 0;
+      }
+      Window root, parent, *children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) pending.push_back(children[i]);
+        if (children) XFree(children);
+      }
+    }
+    if (overlay) XCompositeReleaseOverlayWindow(d, DefaultRootWindow(d));
+    return 1;
+  }
+  if (mode == "move" && argc == 7) {
+    XMoveResizeWindow(d, Window(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]), std::atoi(argv[4]),
+                      unsigned(std::atoi(argv[5])), unsigned(std::atoi(argv[6])));
+    XSync(d, False);
+    return 0;
+  }
+  if (mode == "reparent" && argc == 4) {
+    XReparentWindow(d, Window(std::strtoul(argv[2], nullptr, 0)), Window(std::strtoul(argv[3], nullptr, 0)), 0, 0);
+    XSync(d, False);
+    return 0;
+  }
+  if (mode == "destroy" && argc == 3) {
+    XDestroyWindow(d, Window(std::strtoul(argv[2], nullptr, 0)));
+    XSync(d, False);
+    return 0;
+  }
+  if (mode == "forge" && argc == 4) {
+    long next = 0;
+    if (FILE* f = std::fopen("/proc/sys/kernel/ns_last_pid", "r")) {
+      if (std::fscanf(f, "%ld", &next) != 1) next = 0;
+      std::fclose(f);
+    }
+    Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False), utf8 = XInternAtom(d, "UTF8_STRING", False),
+         netName = XInternAtom(d, "_NET_WM_NAME", False);
+    const int count = std::atoi(argv[2]);
+    for (int i = 0; i < count; ++i) {
+      Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+      XStoreName(d, win, argv[3]);
+      XChangeProperty(d, win, netName, utf8, 8, PropModeReplace, reinterpret_cast<unsigned char*>(argv[3]),
+                      int(std::strlen(argv[3])));
+      long pid = next + 1 + i;
+      XChangeProperty(d, win, pidAtom, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    }
+    XSync(d, False);
+    std::printf("made\n");
+    std::fflush(stdout);
+    live();
+  }
+  if (mode == "raise-storm" && argc == 3) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = std::strtoul(argv[2], nullptr, 0);
+    Window win = XCreateWindow(d, DefaultRootWindow(d), 0, 0, unsigned(DisplayWidth(d, DefaultScreen(d))),
+                               unsigned(DisplayHeight(d, DefaultScreen(d))), 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d, win);
+    XSync(d, False);
+    std::printf("%lu\n", win);
+    std::fflush(stdout);
+    for (;;) {
+      XRaiseWindow(d, win);
+      XSync(d, False);
+      usleep(1000);
+    }
+  }
+  if (mode == "lock-group" && argc == 3) {
+    XkbLockGroup(d, XkbUseCoreKbd, unsigned(std::atoi(argv[2])));
+    XSync(d, False);
+    return 0;
+  }
+  if (mode == "press" && argc >= 3) {
+    for (int i = 2; i < argc; ++i) {
+      const unsigned code = unsigned(std::atoi(argv[i]));
+      XTestFakeKeyEvent(d, code, True, CurrentTime);
+      XTestFakeKeyEvent(d, code, False, CurrentTime);
+      XSync(d, False);
+      usleep(30000);
+    }
+    return 0;
   }
   if (mode == "viewable" && argc == 3) {
     XWindowAttributes a;

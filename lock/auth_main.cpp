@@ -1,0 +1,58 @@
+// tessarin-auth: the lock's authentication process. It talks PAM for the user who runs it
+// and passes every message and question to the lock over descriptor 3 (auth_protocol.h).
+// Each attempt is a process of its own, so a PAM module that crashes or hangs ends or
+// stalls only this attempt; the lock keeps its grabs and cover whatever happens here.
+//   tessarin-auth           one attempt: questions, answers, then the verdict
+//   tessarin-auth --check   only whether PAM can be started for this user
+#include <signal.h>
+#include <fcntl.h>
+
+#include <cstring>
+#include <string>
+
+#include "lock/auth_protocol.h"
+#include "platform/desktop/password_check.h"
+#include "platform/system/process_guard.h"
+
+namespace {
+constexpr int kChannel = 3;
+constexpr const char* kPamService = "tessarin";
+
+class LockDialogue : public platform::PamDialogue {
+ public:
+  bool Ask(const std::string& question, bool echo, platform::SecretBuffer& answer) override {
+    if (!lock::auth::WritePacket(kChannel, echo ? lock::auth::kVisibleQuestion : lock::auth::kSecretQuestion, question))
+      return false;
+    return lock::auth::ReadAnswer(kChannel, answer) == lock::auth::kAnswer;
+  }
+  void Tell(const std::string& message, bool error) override {
+    lock::auth::WritePacket(kChannel, error ? lock::auth::kError : lock::auth::kInfo, message);
+  }
+};
+
+int Verdict(lock::auth::Type type, const std::string& message) {
+  const bool accepted = type == lock::auth::kAccepted || type == lock::auth::kAcceptedExpired;
+  return lock::auth::WritePacket(kChannel, type, message) && accepted ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::KeepMemoryPrivate();
+  signal(SIGPIPE, SIG_IGN);  // a lock that has gone makes writes fail, nothing more
+  if (fcntl(kChannel, F_GETFD) == -1) return 2;  // not started by the lock
+  const std::optional<std::string> user = platform::LockingUserName();
+  if (!user) return Verdict(lock::auth::kRejected, "the user has no account entry");
+  if (argc == 2 && std::strcmp(argv[1], "--check") == 0) {
+    std::string why;
+    return platform::PamCanStart(kPamService, *user, nullptr, &why) ? Verdict(lock::auth::kAccepted, "")
+                                                                      : Verdict(lock::auth::kRejected, why);
+  }
+  LockDialogue dialogue;
+  const platform::PamResult result = platform::Authenticate(kPamService, *user, nullptr, dialogue);
+  switch (result.outcome) {
+    case platform::PamOutcome::Accepted: return Verdict(lock::auth::kAccepted, "");
+    case platform::PamOutcome::AcceptedPasswordExpired: return Verdict(lock::auth::kAcceptedExpired, result.message);
+    case platform::PamOutcome::Rejected: break;
+  }
+  return Verdict(result.accountRefused ? lock::auth::kAccountRefused : lock::auth::kRejected, result.message);
+}

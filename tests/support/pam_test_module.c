@@ -1,0 +1,63 @@
+/* A PAM module for the tests, behaving as the word in the file named by its mode= argument
+ * says, read at each call:
+ *   auth:    crash      the process crashes
+ *            hang       20 s before it lets the stack go on
+ *            slow       5 s before it lets the stack go on
+ *            questions  an info message, then a visible question "One-time code: " whose
+ *                       answer must be 4711, then the stack goes on
+ *   account: expired    the account has expired
+ *            newtok     the password must be changed
+ * Anything else (or no file): it stays out of the way. */
+#include <security/pam_ext.h>
+#include <security/pam_modules.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+static void Mode(int argc, const char** argv, char* word, size_t size) {
+  word[0] = '\0';
+  for (int i = 0; i < argc; ++i) {
+    if (strncmp(argv[i], "mode=", 5) != 0) continue;
+    FILE* f = fopen(argv[i] + 5, "r");
+    if (f == NULL) return;
+    if (fscanf(f, "%31s", word) != 1) word[0] = '\0';
+    fclose(f);
+  }
+  (void)size;
+}
+
+PAM_EXTERN int pam_sm_authenticate(pam_handle_t* pamh, int flags, int argc, const char** argv) {
+  (void)flags;
+  char word[32];
+  Mode(argc, argv, word, sizeof word);
+  if (strcmp(word, "crash") == 0) raise(SIGSEGV);
+  if (strcmp(word, "hang") == 0) sleep(20);
+  if (strcmp(word, "slow") == 0) sleep(5);
+  if (strcmp(word, "questions") == 0) {
+    char* code = NULL;
+    pam_info(pamh, "Place your finger on the reader");
+    if (pam_prompt(pamh, PAM_PROMPT_ECHO_ON, &code, "One-time code: ") != PAM_SUCCESS || code == NULL) return PAM_AUTH_ERR;
+    const int right = strcmp(code, "4711") == 0;
+    memset(code, 0, strlen(code));
+    return right ? PAM_IGNORE : PAM_AUTH_ERR;
+  }
+  return PAM_IGNORE;
+}
+
+PAM_EXTERN int pam_sm_setcred(pam_handle_t* pamh, int flags, int argc, const char** argv) {
+  (void)pamh, (void)flags, (void)argc, (void)argv;
+  return PAM_IGNORE;
+}
+
+PAM_EXTERN int pam_sm_acct_mgmt(pam_handle_t* pamh, int flags, int argc, const char** argv) {
+  (void)flags;
+  char word[32];
+  Mode(argc, argv, word, sizeof word);
+  if (strcmp(word, "expired") == 0) {
+    pam_error(pamh, "Your account has expired; please contact your system administrator.");
+    return PAM_ACCT_EXPIRED;
+  }
+  if (strcmp(word, "newtok") == 0) return PAM_NEW_AUTHTOK_REQD;
+  return PAM_IGNORE;
+}
