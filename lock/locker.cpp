@@ -227,6 +227,7 @@ int RunLock(const LockOptions& options) {
   if (!screen.Grab(kGrabDeadline))
     return Refuse("another program holds the keyboard or the pointer (an open menu?)");
   screen.ShowCovers();
+  screen.PrepareInput();
   if (std::optional<std::string> pamProblem = auth.CheckPamStarts()) {
     screen.Close();
     return Refuse("PAM cannot check passwords (" + *pamProblem + ")");

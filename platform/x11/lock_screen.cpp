@@ -249,7 +249,14 @@ bool LockScreen::Open(std::string* why) {
     if (screen == DefaultScreen(d)) mask |= FocusChangeMask;
     XSelectInput(d, RootWindow(d, screen), mask);
   }
-  s.im = XOpenIM(d, nullptr, nullptr, nullptr);
+  return true;
+}
+
+void LockScreen::PrepareInput() {
+  State& s = *s_;
+  if (s.d == nullptr) return;
+  // Keys that come meanwhile wait in the queue: they are read with the input method.
+  s.im = XOpenIM(s.d, nullptr, nullptr, nullptr);
   if (s.im) {
     for (long style : {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNothing | XIMStatusNone,
                        XIMPreeditNone | XIMStatusNothing, XIMPreeditNone | XIMStatusNone}) {
@@ -259,8 +266,7 @@ bool LockScreen::Open(std::string* why) {
     if (s.ic) XSetICFocus(s.ic);
   }
   s.haveFont = s.font.Load();
-  if (!s.haveFont) s.coreFont = XLoadQueryFont(d, "fixed");
-  return true;
+  if (!s.haveFont) s.coreFont = XLoadQueryFont(s.d, "fixed");
 }
 
 bool LockScreen::Regrab() {

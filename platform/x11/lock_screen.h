@@ -67,6 +67,9 @@ class LockScreen {
   bool Regrab();
   // Maps the black covers over every screen.
   void ShowCovers();
+  // Reads the locale's input tables and the prompt's fonts: after the covers, which must not
+  // wait for them.
+  void PrepareInput();
   // The cover of the default screen, where the scene is drawn.
   uint32_t CoverWindow() const;
   // The X connection's descriptor, to wait on; look at EventsQueued first: events read

@@ -242,41 +242,51 @@ TEST(Lock, TheSceneIsDrawnAgainAfterACrashAFewTimesAMinute) {
 }
 
 TEST(Lock, NoOtherClientCanMoveHideDestroyOrComeAboveTheCover) {
-  Lock l;
-  ASSERT_TRUE(l.x.ok());
-  Intruder magenta;
-  magenta.MapWindow();  // behind the lock from the start: what must never be seen
-  std::this_thread::sleep_for(milliseconds(500));
-  l.Start();
-  ASSERT_TRUE(l.Locked());
-  ASSERT_TRUE(l.SceneShown());
-  EXPECT_TRUE(l.CoverShown());
-  auto cover = [] { return std::to_string(Lock::LockWindow("Tessarin lock")); };
-  ASSERT_NE(cover(), "0");
-  Process host;
-  testsupport::TempDir dir;
-  host.Start({kBin + "/x_helper", "window", "foreign", "100", "100"}, dir / "host");
-  ASSERT_TRUE(WaitFor([&] { return !Output("cat " + dir / "host").empty(); }));
-  const std::string foreign = Output("cat " + dir / "host");
-  // Every change another client can make to the cover is undone at once.
-  const std::vector<std::string> attacks = {
-      "move " + cover() + " 300 200 200 100", "unmap " + cover(), "reparent " + cover() + " " + foreign,
-      "destroy " + cover()};
-  for (const std::string& attack : attacks) {
-    Shell(kBin + "/x_helper " + attack);
-    if (attack.rfind("reparent", 0) == 0) Shell(kBin + "/x_helper unmap " + foreign);
+  // With the Composite extension the cover lives in the overlay window; without it, at the
+  // top of the stack, raised again whenever something comes above.
+  for (const std::string server : {"1024x768x24", "1024x768x24 -extension Composite"}) {
+    Lock l(server);
+    ASSERT_TRUE(l.x.ok());
+    Intruder magenta;
+    magenta.MapWindow();  // behind the lock from the start: what must never be seen
+    std::this_thread::sleep_for(milliseconds(500));
+    l.Start();
+    ASSERT_TRUE(l.Locked()) << server;
+    ASSERT_TRUE(l.SceneShown()) << server;
+    EXPECT_TRUE(l.CoverShown()) << server;
+    auto cover = [] { return std::to_string(Lock::LockWindow("Tessarin lock")); };
+    ASSERT_NE(cover(), "0");
+    Process host;
+    testsupport::TempDir dir;
+    host.Start({kBin + "/x_helper", "window", "foreign", "100", "100"}, dir / "host");
+    ASSERT_TRUE(WaitFor([&] { return !Output("cat " + dir / "host").empty(); }));
+    const std::string foreign = Output("cat " + dir / "host");
+    // Every change another client can make to the cover is undone at once.
+    const std::vector<std::string> attacks = {
+        "move " + cover() + " 300 200 200 100", "unmap " + cover(), "reparent " + cover() + " " + foreign,
+        "destroy " + cover()};
+    for (const std::string& attack : attacks) {
+      Shell(kBin + "/x_helper " + attack);
+      if (attack.rfind("reparent", 0) == 0) Shell(kBin + "/x_helper unmap " + foreign);
+      std::this_thread::sleep_for(milliseconds(300));
+      EXPECT_TRUE(l.CoverShown()) << server << ": " << attack;
+      EXPECT_TRUE(Lock::Viewable(Lock::LockWindow("Tessarin lock"))) << server << ": " << attack;
+    }
+    EXPECT_TRUE(l.SceneShown()) << server;  // drawn again in the cover made anew
+    Intruder later;
+    later.MapWindow();
     std::this_thread::sleep_for(milliseconds(300));
-    EXPECT_TRUE(l.CoverShown()) << attack;
-    EXPECT_TRUE(Lock::Viewable(Lock::LockWindow("Tessarin lock"))) << attack;
+    EXPECT_TRUE(l.CoverShown()) << server;
+    if (server.find("Composite") == std::string::npos) {
+      // A window raised every millisecond never shows through the overlay.
+      Process storm;
+      storm.Start({kBin + "/x_helper", "raise-storm", "0xFF00FF"}, dir / "storm");
+      std::this_thread::sleep_for(milliseconds(300));
+      for (int i = 0; i < 15; ++i) EXPECT_TRUE(l.CoverShown()) << i;
+    }
+    EXPECT_EQ(l.KeysBehind(), "");
+    l.End();
   }
-  EXPECT_TRUE(l.SceneShown());  // drawn again in the cover made anew
-  // A window raised every millisecond never shows through.
-  Process storm;
-  storm.Start({kBin + "/x_helper", "raise-storm", "0xFF00FF"}, dir / "storm");
-  std::this_thread::sleep_for(milliseconds(300));
-  for (int i = 0; i < 15; ++i) EXPECT_TRUE(l.CoverShown()) << i;
-  EXPECT_EQ(l.KeysBehind(), "");
-  l.End();
 }
 
 TEST(Lock, ASecondScreenIsCoveredToo) {
