@@ -8,10 +8,12 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include <langinfo.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +206,12 @@ void LockScreen::State::HandleStructure(const XEvent& e) {
       }
       break;
   }
+}
+
+void UseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0 || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 LockScreen::LockScreen() : s_(std::make_unique<State>()) {}

@@ -52,6 +52,12 @@ struct PromptLine {
   bool operator==(const PromptLine&) const = default;
 };
 
+// Keys are read in the user's locale, whose Compose tables give dead keys and composed
+// characters; the text is UTF-8 whatever the locale (PAM expects the UTF-8 the password was
+// set in), so a locale that is not UTF-8, or that Xlib cannot read, is read as C.UTF-8.
+// Call before Open.
+void UseUtf8Locale();
+
 class LockScreen {
  public:
   LockScreen();
