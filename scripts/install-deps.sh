@@ -9,7 +9,8 @@ PACKAGES=(
   libx11-dev libxext-dev libxres-dev libxfixes-dev libxrandr-dev libxcomposite-dev libxtst-dev libstb-dev
   libassimp-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-tools
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-tools
+  sox lame
   libcdio-dev libcdio-paranoia-dev
   libpam0g-dev
   fonts-liberation fonts-ipafont-gothic qt6-translations-l10n

@@ -58,35 +58,18 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-struct SheetFile {
-  std::string path;
-  bool bigEndian = false;
-  int64_t size = 0;
-};
-
-struct SheetTrack {
-  int number = 0;
-  size_t file = 0;
-  int sectorBytes = kCdSectorBytes;
-  bool audio = true;
-  int index01 = -1;   // sectors from the start of the file
-  int pregap = 0;     // silence the file does not hold, before index 1
-  int postgap = 0;
-};
-
-class CueDisc : public DiscReader {
+class CueImage : public DiscReader {
  public:
-  explicit CueDisc(std::string sheet) : sheet_(std::move(sheet)) {}
+  explicit CueImage(std::string sheet) : sheet_(std::move(sheet)) {}
 
   std::vector<DiscTrack> ReadToc() override {
     std::ifstream in(sheet_, std::ios::binary);
     if (!in) return {};
     std::stringstream text;
     text << in.rdbuf();
-    tracks_ = ParseCueSheet(text.str(), std::filesystem::path(sheet_).parent_path().string());
-    std::vector<DiscTrack> toc;
-    for (const CueTrack& t : tracks_) toc.push_back(t.disc);
-    return toc;
+    std::optional<CueDisc> disc = ParseCueSheet(text.str(), std::filesystem::path(sheet_).parent_path().string());
+    disc_ = disc.value_or(CueDisc{});
+    return disc_.tracks;
   }
 
   bool ReadAudio(int lsn, int count, uint8_t* out) override {
@@ -98,29 +81,14 @@ class CueDisc : public DiscReader {
  private:
   bool ReadSector(int lsn, uint8_t* out) {
     std::memset(out, 0, kCdSectorBytes);
-    auto track = std::find_if(tracks_.begin(), tracks_.end(),
-                              [&](const CueTrack& t) { return lsn >= t.disc.start && lsn <= t.disc.last; });
-    if (track == tracks_.end()) return true;  // a gap the image does not hold: silence
-    // A sector past the end of its track's file lies before the next track's start in the
-    // next file (a pregap kept at the head of a per-track file).
-    int64_t offset = track->fileOffset + int64_t(lsn - track->disc.start) * track->sectorBytes;
-    const CueTrack* from = &*track;
-    if (auto next = track + 1; next != tracks_.end() && next->file != track->file &&
-                               offset + kCdSectorBytes > FileSize(track->file)) {
-      offset = next->fileOffset - int64_t(next->disc.start - lsn) * next->sectorBytes;
-      from = &*next;
-      if (offset < 0) return true;
-    }
-    if (!ReadAt(from->file, offset, out)) return false;
-    if (from->bigEndian)
+    auto span = std::find_if(disc_.spans.begin(), disc_.spans.end(),
+                             [&](const CueSpan& r) { return lsn >= r.lsn && lsn < r.lsn + r.count; });
+    if (span == disc_.spans.end() || span->file.empty()) return true;  // silence the image does not hold
+    // The first 2352 bytes of a sector are its sound (a CD+G sector's subcode follows them).
+    if (!ReadAt(span->file, span->offset + int64_t(lsn - span->lsn) * span->sectorBytes, out)) return false;
+    if (span->bigEndian)
       for (int i = 0; i + 1 < kCdSectorBytes; i += 2) std::swap(out[i], out[i + 1]);
     return true;
-  }
-
-  int64_t FileSize(const std::string& path) {
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : int64_t(size);
   }
 
   bool ReadAt(const std::string& path, int64_t offset, uint8_t* out) {
@@ -138,7 +106,7 @@ class CueDisc : public DiscReader {
   }
 
   std::string sheet_;
-  std::vector<CueTrack> tracks_;
+  CueDisc disc_;
   std::ifstream open_;
   std::string openPath_;
 };
@@ -156,9 +124,17 @@ class CdioDisc : public DiscReader {
     track_t first = cdio_get_first_track_num(cdio_);
     track_t count = cdio_get_num_tracks(cdio_);
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK) return {};
-    for (track_t t = first; t < first + count; ++t)
-      toc.push_back({int(t), int(cdio_get_track_lsn(cdio_, t)), int(cdio_get_track_last_lsn(cdio_, t)),
-                     cdio_get_track_format(cdio_, t) == TRACK_FORMAT_AUDIO});
+    for (track_t t = first; t < first + count; ++t) {
+      DiscTrack track;
+      track.number = int(t);
+      track.start = int(cdio_get_track_lsn(cdio_, t));
+      const lsn_t pregap = cdio_get_track_pregap_lsn(cdio_, t);
+      track.pregap = pregap != CDIO_INVALID_LSN && int(pregap) <= track.start ? int(pregap) : track.start;
+      track.last = int(cdio_get_track_last_lsn(cdio_, t));
+      track.audio = cdio_get_track_format(cdio_, t) == TRACK_FORMAT_AUDIO;
+      if (!toc.empty()) toc.back().last = std::min(toc.back().last, track.pregap - 1);  // its pregap is its own
+      toc.push_back(track);
+    }
     return toc;
   }
 
@@ -176,12 +152,43 @@ class CdioDisc : public DiscReader {
 };
 }  // namespace
 
-std::vector<CueTrack> ParseCueSheet(const std::string& text, const std::string& folder) {
+namespace {
+struct SheetFile {
+  std::string path;
+  bool bigEndian = false;
+  int64_t size = 0;
+};
+
+struct SheetTrack {
+  int number = 0;
+  int sectorBytes = kCdSectorBytes;
+  bool audio = true;
+  int pregapSilence = 0;  // PREGAP: silence the image does not hold, before index 1
+  int postgapSilence = 0;
+  bool hasIndex1 = false;
+};
+
+// An INDEX line: the track it belongs to, and the place in the file it stands under.
+struct SheetIndex {
+  size_t track = 0;
+  int number = 0;
+  size_t file = 0;
+  int sector = 0;  // sectors from the start of that file
+};
+
+bool StartsWithByteOrderMark(const std::string& s) {
+  return s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0;
+}
+}  // namespace
+
+std::optional<CueDisc> ParseCueSheet(const std::string& text, const std::string& folder) {
   std::vector<SheetFile> files;
-  std::vector<SheetTrack> sheet;
+  std::vector<SheetTrack> tracks;
+  std::vector<SheetIndex> indexes;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (StartsWithByteOrderMark(line)) line.erase(0, 3);  // sheets saved by Windows editors
     std::vector<std::string> w = Words(line);
     if (w.empty()) continue;
     const std::string key = Upper(w[0]);
@@ -189,71 +196,109 @@ std::vector<CueTrack> ParseCueSheet(const std::string& text, const std::string& 
       const std::string type = Upper(w.back());
       if (type != "BINARY" && type != "MOTOROLA") {
         platform::DebugSkip("music", "a disc image file of type " + type + " cannot be read");
-        return {};
+        return std::nullopt;
       }
       std::filesystem::path path(w[1]);
       if (path.is_relative()) path = std::filesystem::path(folder) / path;
       std::error_code error;
       int64_t size = int64_t(std::filesystem::file_size(path, error));
-      if (error) return {};  // a missing file: no disc
+      if (error) return std::nullopt;  // a missing file: no disc
       files.push_back({path.string(), type == "MOTOROLA", size});
     } else if (key == "TRACK" && w.size() >= 3 && !files.empty()) {
       std::optional<int> bytes = SectorBytesOf(w[2]);
       int number = std::atoi(w[1].c_str());
-      if (!bytes || number < 1 || number > 99) return {};
-      sheet.push_back({number, files.size() - 1, *bytes, Upper(w[2]) == "AUDIO"});
-    } else if (key == "INDEX" && w.size() >= 3 && !sheet.empty() && std::atoi(w[1].c_str()) == 1) {
+      if (!bytes || number < 1 || number > 99) return std::nullopt;
+      const std::string type = Upper(w[2]);
+      tracks.push_back({number, *bytes, type == "AUDIO" || type == "CDG"});  // CD+G: sound plus subcode
+    } else if (key == "INDEX" && w.size() >= 3 && !tracks.empty()) {
       std::optional<int> at = ParseMsf(w[2]);
-      if (!at) return {};
-      sheet.back().index01 = *at;
-    } else if ((key == "PREGAP" || key == "POSTGAP") && w.size() >= 2 && !sheet.empty()) {
+      const int number = std::atoi(w[1].c_str());
+      if (!at || number < 0 || number > 99) return std::nullopt;
+      // Each index stands in the file it is written under, which need not be its track's
+      // first file (gaps appended to the previous file).
+      if (!indexes.empty() && indexes.back().file == files.size() - 1 && *at < indexes.back().sector) return std::nullopt;
+      indexes.push_back({tracks.size() - 1, number, files.size() - 1, *at});
+      if (number == 1) tracks.back().hasIndex1 = true;
+    } else if ((key == "PREGAP" || key == "POSTGAP") && w.size() >= 2 && !tracks.empty()) {
       std::optional<int> gap = ParseMsf(w[1]);
-      if (!gap) return {};
-      (key == "PREGAP" ? sheet.back().pregap : sheet.back().postgap) = *gap;
+      if (!gap) return std::nullopt;
+      (key == "PREGAP" ? tracks.back().pregapSilence : tracks.back().postgapSilence) = *gap;
     }
   }
+  if (tracks.empty() || indexes.empty()) return std::nullopt;
+  for (const SheetTrack& t : tracks)
+    if (!t.hasIndex1) return std::nullopt;
 
-  std::vector<CueTrack> tracks;
-  int fileBase = 0, shift = 0;
-  for (size_t k = 0; k < sheet.size(); ++k) {
-    const SheetTrack& t = sheet[k];
-    if (t.index01 < 0) return {};
-    const bool firstInFile = k == 0 || sheet[k - 1].file != t.file;
-    const bool lastInFile = k + 1 == sheet.size() || sheet[k + 1].file != t.file;
-    CueTrack out;
-    out.file = files[t.file].path;
-    out.bigEndian = files[t.file].bigEndian;
-    out.sectorBytes = t.sectorBytes;
-    if (firstInFile) {
-      // A new file's first sector follows the sectors the previous file holds.
-      if (k > 0) fileBase = tracks.back().disc.last + 1 + sheet[k - 1].postgap;
-      shift = 0;
-      out.fileOffset = int64_t(t.index01) * t.sectorBytes;
-    } else {
-      const SheetTrack& before = sheet[k - 1];
-      out.fileOffset = tracks.back().fileOffset + int64_t(t.index01 - before.index01) * before.sectorBytes;
+  // The disc: every file's sectors in order, each run taking the sector size of the track
+  // it belongs to, with the sheet's silences between them.
+  CueDisc disc;
+  std::vector<std::optional<int>> pregapAt(tracks.size()), startAt(tracks.size());
+  int lsn = 0;
+  size_t owner = 0;  // the track the sectors being laid out belong to
+  auto addSilence = [&](int count) {
+    if (count > 0) disc.spans.push_back({lsn, count, "", 0, kCdSectorBytes, false});
+    lsn += count;
+  };
+  auto enterTrack = [&](size_t track) {
+    // A track's first index: the one before it has ended, its postgap with it.
+    if (track != owner) addSilence(tracks[owner].postgapSilence);
+    owner = track;
+  };
+  size_t next = 0;  // the next index to place
+  for (size_t f = 0; f < files.size(); ++f) {
+    int64_t offset = 0;
+    int sector = 0;
+    auto layOut = [&](int count) {  // the file's sectors up to the next index, or its end
+      if (count <= 0) return;
+      const SheetTrack& t = tracks[owner];
+      disc.spans.push_back({lsn, count, files[f].path, offset, t.sectorBytes, files[f].bigEndian});
+      offset += int64_t(count) * t.sectorBytes;
+      sector += count;
+      lsn += count;
+    };
+    // Sectors before the file's first index belong to the track that runs on into it, or, at
+    // the start of the disc, to the first track's pregap.
+    if (next < indexes.size() && indexes[next].file == f && f == 0 && indexes[next].sector > 0) {
+      owner = indexes[next].track;
+      pregapAt[owner] = lsn;
     }
-    shift += t.pregap;
-    out.disc.number = t.number;
-    out.disc.audio = t.audio;
-    out.disc.start = fileBase + shift + t.index01;
-    if (lastInFile) {
-      const int64_t stored = (files[t.file].size - out.fileOffset + t.sectorBytes - 1) / t.sectorBytes;
-      out.disc.last = out.disc.start + int(std::max<int64_t>(stored, 1)) - 1;
+    for (; next < indexes.size() && indexes[next].file == f; ++next) {
+      const SheetIndex& at = indexes[next];
+      layOut(at.sector - sector);
+      enterTrack(at.track);
+      if (at.number == 0 && !pregapAt[at.track]) pregapAt[at.track] = lsn;
+      if (at.number == 1) {
+        if (!pregapAt[at.track]) pregapAt[at.track] = lsn;
+        addSilence(tracks[at.track].pregapSilence);
+        startAt[at.track] = lsn;
+      }
     }
-    // The previous track runs up to this one, as on a one-file image, also when this
-    // track's file keeps the sectors before its index 1.
-    if (!tracks.empty()) tracks.back().disc.last = out.disc.start - t.pregap - sheet[k - 1].postgap - 1;
-    tracks.push_back(out);
+    const int64_t left = files[f].size - offset;
+    const int bytes = tracks[owner].sectorBytes;
+    layOut(int((left + bytes - 1) / bytes));  // a short last sector ends in silence
   }
-  return tracks;
+  addSilence(tracks[owner].postgapSilence);
+
+  for (size_t k = 0; k < tracks.size(); ++k) {
+    DiscTrack t;
+    t.number = tracks[k].number;
+    t.audio = tracks[k].audio;
+    t.start = *startAt[k];
+    t.pregap = std::min(pregapAt[k].value_or(t.start), t.start);
+    t.last = lsn - 1;
+    if (!disc.tracks.empty()) disc.tracks.back().last = t.pregap - 1;
+    if (!disc.tracks.empty() && disc.tracks.back().last < disc.tracks.back().start) return std::nullopt;
+    disc.tracks.push_back(t);
+  }
+  if (disc.tracks.back().last < disc.tracks.back().start) return std::nullopt;
+  return disc;
 }
 
 std::unique_ptr<DiscReader> OpenDiscReader(const std::string& deviceOrImage) {
   std::string lower = deviceOrImage;
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".cue") == 0)
-    return std::make_unique<CueDisc>(deviceOrImage);
+    return std::make_unique<CueImage>(deviceOrImage);
   return std::make_unique<CdioDisc>(deviceOrImage);
 }
 }  // namespace platform::media

@@ -1,14 +1,19 @@
 // A disc's table of contents and its audio sectors, from a drive or a disc image.
 //
 // Provided: a drive or image that libcdio opens (its table of contents, audio sectors read
-// as raw CD audio), and CUE sheets read by our own parser with their BIN files, one for the
-// whole disc or one per track (libcdio takes only a single BIN named like the sheet).
-// Track numbers and sector positions are the disc's own; data tracks are listed and marked.
+// as raw CD audio), and CUE sheets read by our own parser with their BIN files: one for the
+// whole disc, one per track with each gap at the head of its track's file, or with each gap
+// at the end of the previous file (every index belongs to the file it stands under);
+// PREGAP and POSTGAP are silence of their length; CD+G tracks give their audio part; a
+// byte-order mark is passed over. Track numbers and sector positions are the disc's own;
+// data tracks are listed and marked. A track's pregap (index 0) belongs to it, as a drive
+// reports it: the track before ends where the pregap begins.
 // Not provided: CD-Text, subchannels, error correction of scratched discs, WAVE or MP3
 // files named by a sheet.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +24,9 @@ constexpr int kCdSectorsPerSecond = 75;
 
 struct DiscTrack {
   int number = 0;
-  int start = 0;  // first sector (logical sector number, the disc's own)
-  int last = 0;   // last sector
+  int pregap = 0;  // first sector of its pregap (index 0); start when it has none
+  int start = 0;   // first sector of index 1 (logical sector number, the disc's own)
+  int last = 0;    // last sector, before the next track's pregap
   bool audio = true;
 };
 
@@ -38,15 +44,20 @@ class DiscReader {
 // (a device, another image format) by libcdio.
 std::unique_ptr<DiscReader> OpenDiscReader(const std::string& deviceOrImage);
 
-// The tracks a CUE sheet describes, with each track's place in its file; exposed for tests.
-struct CueTrack {
-  DiscTrack disc;
-  std::string file;       // absolute path of the file holding the track
-  int64_t fileOffset = 0; // byte offset of the track's first sector in that file
+// The disc a CUE sheet describes: its tracks, and where each run of its sectors comes from.
+struct CueSpan {
+  int lsn = 0;             // first sector of the run
+  int count = 0;
+  std::string file;        // absolute path; empty for silence the image does not hold
+  int64_t offset = 0;      // byte offset of the run's first sector in the file
   int sectorBytes = kCdSectorBytes;
-  bool bigEndian = false; // "MOTOROLA" files hold their samples byte-swapped
+  bool bigEndian = false;  // "MOTOROLA" files hold their samples byte-swapped
+};
+struct CueDisc {
+  std::vector<DiscTrack> tracks;
+  std::vector<CueSpan> spans;  // in disc order, end to end
 };
 // Parses a sheet; the folder resolves relative file names; a file's size decides how long
-// the last track in it is. Empty when the sheet describes no readable track.
-std::vector<CueTrack> ParseCueSheet(const std::string& text, const std::string& folder);
+// the last track in it is. Nothing when the sheet describes no readable track.
+std::optional<CueDisc> ParseCueSheet(const std::string& text, const std::string& folder);
 }  // namespace platform::media

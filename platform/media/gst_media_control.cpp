@@ -5,15 +5,20 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/media/disc_reader.h"
+#include "platform/media/wave_repair.h"
 #include "platform/system/debug_log.h"
+#include "platform/system/files.h"
 
 namespace platform::media {
 namespace {
@@ -62,14 +67,18 @@ bool DrainBusForEnd(GstElement* pipeline) {
   return ended;
 }
 
-// Everything a pipeline posts but its end and its errors is dropped as it is posted: a
-// looping sound that nobody asks about would otherwise pile up messages for hours.
+constexpr GstMessageType kKeptMessages =
+    GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_SEGMENT_DONE);
+
+// Everything a pipeline posts but its end, its errors and the end of a looped segment is
+// dropped as it is posted: a looping sound that nobody asks about would otherwise pile up
+// messages for hours.
 void KeepOnlyEndMessages(GstElement* pipeline) {
   GstBus* bus = gst_element_get_bus(pipeline);
   gst_bus_set_sync_handler(
       bus,
       [](GstBus*, GstMessage* m, gpointer) {
-        if (GST_MESSAGE_TYPE(m) & (GST_MESSAGE_EOS | GST_MESSAGE_ERROR)) return GST_BUS_PASS;
+        if (GST_MESSAGE_TYPE(m) & kKeptMessages) return GST_BUS_PASS;
         gst_message_unref(m);  // a dropped message is the handler's to free
         return GST_BUS_DROP;
       },
@@ -84,34 +93,97 @@ bool WaitForState(GstElement* pipeline, GstState target) {
   r = gst_element_get_state(pipeline, &state, nullptr, kOpenTimeout);
   return r != GST_STATE_CHANGE_FAILURE && (r == GST_STATE_CHANGE_NO_PREROLL || state == target);
 }
+
+// True when the prerolled stream has a sound to play (a picture named .mp3 has none).
+bool HasAudio(GstElement* playbin) {
+  gint streams = 0;
+  g_object_get(playbin, "n-audio", &streams, nullptr);
+  return streams > 0;
+}
 }  // namespace
 
-// One music file on a playbin: opened paused, played, stopped, restarted, closed.
+// A mended wave file (wave_repair.h) handed to playbin through an appsrc: its corrected
+// header, then its whole frames. Read on GStreamer's streaming thread; it waits for nothing
+// of ours.
+class RepairedWave {
+ public:
+  RepairedWave(const std::string& path, WaveRepair repair) : repair_(std::move(repair)), file_(path, std::ios::binary) {}
+
+  static void Setup(GstElement*, GstElement* source, RepairedWave* self) {
+    g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_RANDOM_ACCESS, "size", gint64(self->repair_.Size()),
+                 "format", GST_FORMAT_BYTES, nullptr);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = [](GstAppSrc* src, guint length, gpointer data) { static_cast<RepairedWave*>(data)->Feed(src, length); };
+    callbacks.seek_data = [](GstAppSrc*, guint64 offset, gpointer data) {
+      static_cast<RepairedWave*>(data)->offset_ = int64_t(offset);
+      return gboolean(TRUE);
+    };
+    gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, self, nullptr);
+  }
+
+ private:
+  void Feed(GstAppSrc* src, guint length) {
+    const int64_t left = repair_.Size() - offset_;
+    if (left <= 0 || !file_) {
+      gst_app_src_end_of_stream(src);
+      return;
+    }
+    const size_t count = size_t(std::min<int64_t>(left, std::min<guint>(length ? length : 4096, 1 << 16)));
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, count, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    const int64_t header = int64_t(repair_.header.size());
+    for (size_t done = 0; done < count;) {
+      const int64_t at = offset_ + int64_t(done);
+      size_t piece = 0;
+      if (at < header) {
+        piece = size_t(std::min<int64_t>(header - at, int64_t(count - done)));
+        std::memcpy(map.data + done, repair_.header.data() + at, piece);
+      } else {
+        file_.clear();
+        file_.seekg(repair_.dataOffset + (at - header));
+        file_.read(reinterpret_cast<char*>(map.data + done), std::streamsize(count - done));
+        piece = size_t(std::max<std::streamsize>(file_.gcount(), 0));
+        if (piece == 0) {
+          std::memset(map.data + done, 0, count - done);  // the file shrank meanwhile: silence
+          piece = count - done;
+        }
+      }
+      done += piece;
+    }
+    gst_buffer_unmap(buffer, &map);
+    GST_BUFFER_OFFSET(buffer) = guint64(offset_);
+    offset_ += int64_t(count);
+    gst_app_src_push_buffer(src, buffer);
+  }
+
+  WaveRepair repair_;
+  std::ifstream file_;
+  int64_t offset_ = 0;
+};
+
+// One music file on a playbin: opened, played, stopped, restarted, closed. Nothing of ours
+// runs on GStreamer's streaming threads and no lock of ours is held while the state changes,
+// so closing at any moment returns promptly.
 class FilePlayer {
  public:
   ~FilePlayer() { Close(); }
 
-  bool Open(const std::string& path, bool loop) {
-    EnsureGstreamer();
-    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
-    if (uri == nullptr) return false;
-    uri_ = uri;
-    g_free(uri);
-    loop_ = loop;
-    playbin_ = gst_element_factory_make("playbin", nullptr);
-    GstElement* sink = MakeAudioSink();
-    if (!playbin_ || !sink) {
-      if (sink) gst_object_unref(sink);
-      return false;
-    }
-    g_object_set(playbin_, "uri", uri_.c_str(), "audio-sink", sink, nullptr);
-    g_object_set(playbin_, "flags", 0x2 /* audio only */, nullptr);
-    if (loop_) g_signal_connect(playbin_, "about-to-finish", G_CALLBACK(&FilePlayer::Again), this);
-    KeepOnlyEndMessages(playbin_);
-    if (!WaitForState(playbin_, GST_STATE_PAUSED) || DrainBusForEnd(playbin_)) {
+  // Opens the file and waits (boundedly) until it can play; false for a file that is not sound.
+  bool Open(const std::string& path) {
+    if (!Build(path)) return false;
+    if (!WaitForState(playbin_, GST_STATE_PAUSED) || DrainBusForEnd(playbin_) || !HasAudio(playbin_)) {
       Close();
       return false;
     }
+    return true;
+  }
+
+  // A wave sound played in a loop: started on a thread of its own, so the caller never waits
+  // for the file, whatever it holds; a file that cannot play or loop ends silently there.
+  bool StartLoop(const std::string& path) {
+    if (!Build(path)) return false;
+    looper_ = std::thread([this] { Loop(); });
     return true;
   }
 
@@ -153,20 +225,97 @@ class FilePlayer {
   }
 
   void Close() {
+    stopping_ = true;
+    if (looper_.joinable()) looper_.join();  // it only ever waits with short timeouts
     if (!playbin_) return;
     gst_element_set_state(playbin_, GST_STATE_NULL);
     gst_object_unref(playbin_);
     playbin_ = nullptr;
+    repaired_.reset();
   }
 
  private:
-  static void Again(GstElement* playbin, FilePlayer* self) {
-    g_object_set(playbin, "uri", self->uri_.c_str(), nullptr);  // gapless loop
+  static constexpr GstClockTime kStep = 100 * GST_MSECOND;  // how often the looper looks at stopping_
+
+  bool Build(const std::string& path) {
+    EnsureGstreamer();
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+    if (uri == nullptr) return false;
+    playbin_ = gst_element_factory_make("playbin", nullptr);
+    GstElement* sink = MakeAudioSink();
+    if (!playbin_ || !sink) {
+      if (sink) gst_object_unref(sink);
+      g_free(uri);
+      return false;
+    }
+    if (std::optional<WaveRepair> repair = WaveRepairOf(path)) {
+      repaired_ = std::make_unique<RepairedWave>(path, std::move(*repair));
+      g_object_set(playbin_, "uri", "appsrc://", nullptr);
+      g_signal_connect(playbin_, "source-setup", G_CALLBACK(&RepairedWave::Setup), repaired_.get());
+    } else {
+      g_object_set(playbin_, "uri", uri, nullptr);
+    }
+    g_object_set(playbin_, "audio-sink", sink, "flags", 0x2 /* audio only */, nullptr);
+    g_free(uri);
+    KeepOnlyEndMessages(playbin_);
+    return true;
+  }
+
+  // Waits for a state change in short steps, giving up when asked to stop or after the
+  // open timeout.
+  bool Reach(GstState target) {
+    if (gst_element_set_state(playbin_, target) == GST_STATE_CHANGE_FAILURE) return false;
+    for (GstClockTime waited = 0; waited < kOpenTimeout && !stopping_; waited += kStep) {
+      GstState state = GST_STATE_VOID_PENDING;
+      const GstStateChangeReturn r = gst_element_get_state(playbin_, &state, nullptr, kStep);
+      if (r == GST_STATE_CHANGE_FAILURE) return false;
+      if (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL) return true;
+    }
+    return false;
+  }
+
+  // The loop: segment seeks to the start each time the end is reached, so the sound goes on
+  // without a gap in one pipeline (no new elements per round, nothing to pile up). A file
+  // whose rounds take no time (nothing to play in it) is given up instead of spun.
+  void Loop() {
+    const GstSeekFlags first = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_SEGMENT);
+    if (!Reach(GST_STATE_PAUSED) || !HasAudio(playbin_) ||
+        !gst_element_seek(playbin_, 1.0, GST_FORMAT_TIME, first, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_NONE, -1) ||
+        !Reach(GST_STATE_PLAYING)) {
+      if (!stopping_) platform::DebugSkip("music", "the wave file cannot be played");
+      return;
+    }
+    GstBus* bus = gst_element_get_bus(playbin_);
+    int emptyRounds = 0;
+    while (!stopping_) {
+      GstMessage* m = gst_bus_timed_pop_filtered(bus, kStep, kKeptMessages);
+      if (m == nullptr) continue;
+      const GstMessageType type = GST_MESSAGE_TYPE(m);
+      if (type != GST_MESSAGE_SEGMENT_DONE) {
+        gst_message_unref(m);
+        if (type == GST_MESSAGE_ERROR) platform::DebugSkip("music", "playback error in the wave file");
+        break;  // an error, or an end the segment did not catch: silence from here
+      }
+      // A round that reached no further than its start played nothing.
+      gint64 reached = 0;
+      gst_message_parse_segment_done(m, nullptr, &reached);
+      emptyRounds = reached <= 0 ? emptyRounds + 1 : 0;
+      if (emptyRounds > 50) {
+        gst_message_unref(m);
+        platform::DebugSkip("music", "the wave file holds nothing to loop");
+        break;
+      }
+      gst_message_unref(m);
+      gst_element_seek(playbin_, 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_SEGMENT, GST_SEEK_TYPE_SET, 0,
+                       GST_SEEK_TYPE_NONE, -1);
+    }
+    gst_object_unref(bus);
   }
 
   GstElement* playbin_ = nullptr;
-  std::string uri_;
-  bool loop_ = false;
+  std::unique_ptr<RepairedWave> repaired_;  // outlives the pipeline that reads it
+  std::thread looper_;
+  std::atomic<bool> stopping_{false};
   bool playing_ = false;
   bool ended_ = false;
 };
@@ -196,7 +345,12 @@ class CdPlayer {
   }
 
   int TrackCount() const { return int(tracks_.size()); }
-  bool HasTrack(int track) const { return Find(track) != nullptr; }
+  // A track that can be played: on the disc, and holding sound (a data track is as good as
+  // missing: it has no start to give out or to play from).
+  bool HasAudioTrack(int track) const {
+    const DiscTrack* t = Find(track);
+    return t != nullptr && t->audio;
+  }
   int FirstTrack() const { return tracks_.empty() ? 1 : tracks_.front().number; }
   std::string TrackStart(int track) const { return FormatTmsf(track, 0); }
 
@@ -215,11 +369,10 @@ class CdPlayer {
     return "playing";
   }
 
-  // Plays from a position in a track; from a data track, the next audio track plays, and
-  // with none after it the disc counts as ended.
+  // Plays from a position in an audio track.
   bool Play(int track, int frames) {
     const DiscTrack* t = Find(track);
-    if (!t) return false;
+    if (!t || !t->audio) return false;
     // Bound-check against the table of contents: a position past the track is refused.
     if (frames < 0 || frames > t->last - t->start) return false;
     current_ = track;
@@ -265,9 +418,10 @@ class CdPlayer {
       if (t.number == track) return &t;
     return nullptr;
   }
+  // The track a sector belongs to: its pregap counts as its own, as a drive reports it.
   const DiscTrack* TrackHolding(int lsn) const {
     for (const DiscTrack& t : tracks_)
-      if (lsn >= t.start && lsn <= t.last) return &t;
+      if (lsn >= t.pregap && lsn <= t.last) return &t;
     return nullptr;
   }
 
@@ -275,7 +429,7 @@ class CdPlayer {
   std::optional<int> NextAudioSector(int lsn) const {
     for (const DiscTrack& t : tracks_) {
       if (!t.audio || t.last < lsn) continue;
-      return std::max(lsn, t.start);
+      return std::max(lsn, t.pregap);
     }
     return std::nullopt;
   }
@@ -286,7 +440,7 @@ class CdPlayer {
     const DiscTrack* last = TrackHolding(from);
     for (const DiscTrack& t : tracks_) {
       if (!t.audio || t.last < lsn) continue;
-      lsn = std::max(lsn, t.start);
+      lsn = std::max(lsn, t.pregap);
       last = &t;
       if (played <= t.last - lsn) return t.number;
       played -= t.last - lsn + 1;
@@ -504,7 +658,7 @@ int32_t GstMediaControl::RunCd(const std::vector<std::string>& w, std::string* r
     else if (rest.size() == 3 && rest[0] == "position" && rest[1] == "track") {
       char* end = nullptr;
       long track = std::strtol(rest[2].c_str(), &end, 10);
-      if (rest[2].empty() || *end != '\0' || !cd_->HasTrack(int(track))) return kOutOfRange;
+      if (rest[2].empty() || *end != '\0' || !cd_->HasAudioTrack(int(track))) return kOutOfRange;
       *reply = cd_->TrackStart(int(track));
     } else {
       return kUnrecognizedCommand;
@@ -528,7 +682,7 @@ int32_t GstMediaControl::RunCd(const std::vector<std::string>& w, std::string* r
       }
     }
     if (!haveFrom) return cd_->Resume() ? 0 : kPlaybackFailed;
-    if (!cd_->HasTrack(track)) return kOutOfRange;
+    if (!cd_->HasAudioTrack(track)) return kOutOfRange;
     return cd_->Play(track, frames) ? 0 : kPlaybackFailed;
   }
   return kUnrecognizedCommand;
@@ -542,7 +696,7 @@ int32_t GstMediaControl::RunFile(const std::vector<std::string>& w, std::string*
     for (size_t i = 2; i + 1 < w.size(); ++i)
       if (Lower(w[i]) == "alias") alias = w[i + 1];
     auto player = std::make_unique<FilePlayer>();
-    if (!player->Open(w[1], false)) return kCannotOpen;
+    if (!player->Open(w[1])) return kCannotOpen;
     files_[Lower(alias)] = std::move(player);
     return 0;
   }
@@ -577,8 +731,12 @@ int32_t GstMediaControl::RunFile(const std::vector<std::string>& w, std::string*
 bool GstMediaControl::PlaySoundA(const char* name, uint32_t flags) {
   wave_.reset();
   if (name == nullptr) return true;
+  // A file that cannot be read fails at once; what it holds is found out while it plays,
+  // on the player's own thread (the caller never waits on a file).
+  if (!platform::IsReadableRegularFile(name)) return false;
   auto player = std::make_unique<FilePlayer>();
-  if (!player->Open(name, (flags & SND_LOOP) != 0) || !player->Play()) return false;
+  const bool started = (flags & SND_LOOP) ? player->StartLoop(name) : player->Open(name) && player->Play();
+  if (!started) return false;
   wave_ = std::move(player);
   return true;
 }

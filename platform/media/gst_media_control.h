@@ -6,11 +6,17 @@
 //            stop, close. The disc's sectors (libcdio for a drive, our reader for a CUE
 //            sheet with one or many BIN files) are fed to GStreamer as one stream, so the
 //            tracks follow each other without a gap whether or not anyone asks for the
-//            status; data tracks are never played. Track numbers are the disc's own. The
-//            drive is libcdio's default or the device or image named by TESSARIN_CDROM.
-//            "play" without a position after the disc has ended starts again from track 1.
-//   open "<file>" type MPEGVideo alias <name>, play [from ms], status mode, stop, close.
-//   Wave sound: a file played in a loop, and stopped.
+//            status; data tracks are never played and give no position (as a track the disc
+//            lacks). During a track's pregap the current track is that track, as a drive
+//            reports it. Track numbers are the disc's own. The drive is libcdio's default or
+//            the device or image named by TESSARIN_CDROM. "play" without a position after
+//            the disc has ended starts again from track 1.
+//   open "<file>" type MPEGVideo alias <name> (a file that holds no sound fails, as a
+//            missing one does), play [from ms], status mode, stop, close.
+//   Wave sound: a file played in a loop without a gap, started at once and stopped at once
+//            whatever the file holds; odd-sized wave data is cut to whole frames.
+// Every stop and close returns promptly: nothing of ours runs on GStreamer's streaming
+// threads while a state changes.
 // Sound goes to the desktop's default output, or to the GStreamer pipeline text in
 // TESSARIN_AUDIO_SINK. Error codes and descriptions are our own.
 // Not provided: other devices, "wait"/"notify", video windows, recording.

@@ -164,6 +164,26 @@ TEST(Display, WaveMusicFlowsWhileRunningAndStopsWithTheRun) {
   EXPECT_EQ(bytes(), atEnd);
 }
 
+TEST(Display, NoWaveFileDelaysTheDisplayOrItsEnd) {
+  // Odd-sized wave files (8-bit mono with an odd sample count) and a short loop stopped as
+  // soon as the display shows: the display comes, and the ending key ends the run at once.
+  for (const std::string& make : {std::string("-r 11025 -c 1 -b 8 -e unsigned-integer %s synth 11025s sine 500 vol 0.18"),
+                                  std::string("-r 44100 -c 2 -b 16 %s synth 0.05 sine 440")}) {
+    for (int round = 0; round < 3; ++round) {
+      RunningDisplay d;
+      const std::string wav = d.folder / "tone.wav";
+      std::string command = "sox -n " + make;
+      command.replace(command.find("%s"), 2, wav);
+      ASSERT_EQ(Shell(command), 0);
+      d.Start("BGM区分=2\r\nBGMﾌｧｲﾙ=" + wav + "\r\n視点・回転=2\r\n", {"/s"},
+              {"TESSARIN_AUDIO_SINK=fakesink sync=true"});
+      Shell("xdotool key --clearmodifiers q");
+      EXPECT_TRUE(d.program.WaitForExit(std::chrono::seconds(5))) << make << " " << round;
+      EXPECT_EQ(d.folder.TextureFileCount(), 0);
+    }
+  }
+}
+
 TEST(Display, ReadOnlyProgramFolderRunsWithoutTextures) {
   XServer x;
   ASSERT_TRUE(x.ok());

@@ -239,16 +239,20 @@ TEST(CueSheet, OneFilePerTrackGivesTheSameDiscAsOneFile) {
   const std::string perTrack = "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\nFILE \"t2.bin\" BINARY\n"
                                " TRACK 02 AUDIO\n  INDEX 00 00:00:00\n  INDEX 01 00:02:00\nFILE \"t3.bin\" BINARY\n"
                                " TRACK 03 AUDIO\n  INDEX 01 00:00:00\n";
-  std::vector<CueTrack> a = ParseCueSheet(single, dir.path()), b = ParseCueSheet(perTrack, dir.path());
-  ASSERT_EQ(a.size(), 3u);
-  ASSERT_EQ(b.size(), 3u);
+  std::optional<CueDisc> a = ParseCueSheet(single, dir.path()), b = ParseCueSheet(perTrack, dir.path());
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->tracks.size(), 3u);
+  ASSERT_EQ(b->tracks.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(a[i].disc.number, b[i].disc.number);
-    EXPECT_EQ(a[i].disc.start, b[i].disc.start) << i;
-    EXPECT_EQ(a[i].disc.last, b[i].disc.last) << i;
+    EXPECT_EQ(a->tracks[i].number, b->tracks[i].number);
+    EXPECT_EQ(a->tracks[i].pregap, b->tracks[i].pregap) << i;
+    EXPECT_EQ(a->tracks[i].start, b->tracks[i].start) << i;
+    EXPECT_EQ(a->tracks[i].last, b->tracks[i].last) << i;
   }
-  EXPECT_EQ(a[1].disc.start, 225);
-  EXPECT_EQ(a[2].disc.last, 300 + 90 - 1);
+  EXPECT_EQ(a->tracks[1].pregap, 75);  // the pregap is track 2's: track 1 ends before it
+  EXPECT_EQ(a->tracks[0].last, 74);
+  EXPECT_EQ(a->tracks[1].start, 225);
+  EXPECT_EQ(a->tracks[2].last, 300 + 90 - 1);
   // Every sector reads the same from both.
   testsupport::WriteFile(dir / "single.cue", single);
   testsupport::WriteFile(dir / "tracks.cue", perTrack);
@@ -265,7 +269,7 @@ TEST(CueSheet, OneFilePerTrackGivesTheSameDiscAsOneFile) {
                           "FILE \"t1.bin\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
                           "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n", "TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
                           "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:99:00\n"})
-    EXPECT_TRUE(ParseCueSheet(bad, dir.path()).empty()) << bad;
+    EXPECT_FALSE(ParseCueSheet(bad, dir.path())) << bad;
 }
 
 namespace {
@@ -296,11 +300,11 @@ TEST(MediaService, DataTracksAreNeverPlayedAndKeepTheirNumbers) {
     EXPECT_NE(std::find(tones.begin(), tones.end(), 500), tones.end());
     EXPECT_NE(std::find(tones.begin(), tones.end(), 700), tones.end());
     EXPECT_LT(d.sink.Peak(), 7000);  // the data track's bytes were never heard
-    // Played from the data track itself, the disc goes on with the next audio track.
-    size_t before = d.sink.Bytes();
-    ASSERT_EQ(d.media.mciSendStringA("play cdaudio from 01:00:00:00", nullptr, 0), 0);
-    EXPECT_TRUE(WaitFor([&] { return d.sink.Bytes() > before + size_t(kRate) * 4; }));
-    EXPECT_LT(d.sink.Peak(), 7000);
+    // A data track has no start to give out or to play from, as a track the disc lacks.
+    int32_t code = 0;
+    Query(d.media, "status cdaudio position track 1", &code);
+    EXPECT_EQ(code, kOutOfRange);
+    EXPECT_EQ(d.media.mciSendStringA("play cdaudio from 01:00:00:00", nullptr, 0), kOutOfRange);
   }
   {  // a data track last (CD-Extra): the audio is heard once, and then the disc has ended
     Disc d;
