@@ -175,8 +175,10 @@ TEST(Display, NoWaveFileDelaysTheDisplayOrItsEnd) {
       std::string command = "sox -n " + make;
       command.replace(command.find("%s"), 2, wav);
       ASSERT_EQ(Shell(command), 0);
-      d.Start("BGM区分=2\r\nBGMﾌｧｲﾙ=" + wav + "\r\n視点・回転=2\r\n", {"/s"},
-              {"TESSARIN_AUDIO_SINK=fakesink sync=true"});
+      const auto start = std::chrono::steady_clock::now();
+      d.Start("BGM区分=2\r\nBGMﾌｧｲﾙ=" + wav + "\r\n視点・回転=2\r\n", {"/s"});  // the desktop's own output
+      // Shown as without music (about a second), not after the file has been given up on.
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << make;
       Shell("xdotool key --clearmodifiers q");
       EXPECT_TRUE(d.program.WaitForExit(std::chrono::seconds(5))) << make << " " << round;
       EXPECT_EQ(d.folder.TextureFileCount(), 0);

@@ -52,9 +52,17 @@ struct Lock {
            " passdb=" + pam / "passdb" + "\naccount required " + kTestModule + " mode=" + pam / "mode" +
            "\naccount required pam_permit.so\n");
     wm.Start({"openbox", "--sm-disable"});
+    std::this_thread::sleep_for(milliseconds(500));  // the window manager first: it may take the focus as it starts
     behind.Start({kBin + "/x_helper", "keylog", keylog});
-    std::this_thread::sleep_for(milliseconds(800));
+    // The client behind has the keyboard's focus before anything is locked: a key typed now
+    // reaches it (else no test could see a key leak).
+    behindHasFocus = WaitFor([&] {
+      Shell("xdotool key z");
+      return KeysBehind().find('z') != std::string::npos;
+    }, seconds(10));
+    std::filesystem::remove(keylog);
   }
+  bool behindHasFocus = false;
   void SetPassword(const std::string& password) {
     testsupport::WriteFile(pam / "passdb", user + ":" + password + ":tessarin\nother:otherpass:tessarin\n");
   }
@@ -68,7 +76,7 @@ struct Lock {
   }
   void Start(std::vector<std::string> more = {}) { program = folder.Start({"/s"}, Env(std::move(more))); }
   bool GrabHeldByLock() const { return Shell(kBin + "/x_helper grab") == 1; }
-  bool Locked() { return WaitFor([&] { return GrabHeldByLock(); }) && program.Running(); }
+  bool Locked() { return behindHasFocus && WaitFor([&] { return GrabHeldByLock(); }) && program.Running(); }
   // A window of the lock, searched in the Composite overlay window too, where the lock puts its cover.
   static uint32_t LockWindow(const std::string& caption) {
     return uint32_t(std::strtoul(Output(kBin + "/x_helper find '" + caption + "'").c_str(), nullptr, 10));
@@ -112,7 +120,13 @@ struct Intruder {
   Process popup;
   testsupport::TempDir dir;
   void MapWindow() { popup.Start({kBin + "/x_helper", "popup", "0xFF00FF", "1024", "768"}, dir / "id"); }
-  static void BreakGrabsAndType() { Shell("xdotool key XF86Ungrab a b c"); }
+  // The XF86Ungrab key breaks every grab of the server (an XKB option, off by default); on
+  // a key of its own, so that no modifier key reaches the lock before it.
+  static bool EnableGrabBreakingKey() {
+    return Shell("setxkbmap -option grab:break_actions && xmodmap -e 'keycode 106 = XF86Ungrab'") == 0;
+  }
+  // Keys typed at once after the break, 5 ms apart, for 50 ms.
+  static void BreakGrabsAndType() { Shell("xdotool key --delay 5 XF86Ungrab a b c d e f g h i j"); }
 };
 }  // namespace
 
@@ -314,11 +328,11 @@ TEST(Lock, ASecondScreenIsCoveredToo) {
 TEST(Lock, LostGrabsAreTakenBackOnTheEventThatSaysSo) {
   Lock l;
   ASSERT_TRUE(l.x.ok());
-  // The XF86Ungrab key breaks every grab of the server; keys typed right after it must not
-  // reach the window behind.
-  ASSERT_EQ(Shell("setxkbmap -option grab:break_actions 2>/dev/null"), 0);
+  // Keys typed right after the grabs are broken must not reach the window behind.
+  ASSERT_TRUE(Intruder::EnableGrabBreakingKey());
   l.Start();
   ASSERT_TRUE(l.Locked());
+  ASSERT_TRUE(l.SceneShown());
   for (int i = 0; i < 3; ++i) {
     Intruder::BreakGrabsAndType();
     std::this_thread::sleep_for(milliseconds(200));
@@ -391,8 +405,10 @@ TEST(Lock, PasswordsOutsideAsciiUnlockAsTheKeyboardTypesThem) {
     const char* keyboard;  // setxkbmap arguments
     std::function<void(Lock&)> type;
   } cases[] = {
-      {"Latin-1", "pässa", "-layout us", [](Lock& l) { l.Type("pässa"); }},
-      {"Cyrillic", "пароль", "-layout us", [](Lock& l) { l.Type("пароль"); }},
+      // Keyboards that have the letters (a letter the layout lacks, xdotool maps for a
+      // moment only, and a client may read the key after the map is back).
+      {"Latin-1", "pässa", "-layout de", [](Lock& l) { l.Type("pässa"); }},
+      {"Cyrillic", "пароль", "-layout ru", [](Lock& l) { l.Type("пароль"); }},
       {"dead key", "café", "-layout us -variant intl", [](Lock& l) { l.Type("caf"), l.Key("dead_acute e"); }},
       {"Compose", "bär", "-layout us -option compose:ralt", [](Lock& l) { l.Key("b Multi_key quotedbl a r"); }},
       {"layout switched while locked", "aпр", "-layout us,ru",
@@ -419,7 +435,7 @@ TEST(Lock, PasswordsOutsideAsciiUnlockAsTheKeyboardTypesThem) {
 TEST(Lock, AFaultyPamModuleNeverOpensItNorLetsItsHoldGo) {
   Lock l;
   ASSERT_TRUE(l.x.ok());
-  ASSERT_EQ(Shell("setxkbmap -option grab:break_actions 2>/dev/null"), 0);
+  ASSERT_TRUE(Intruder::EnableGrabBreakingKey());
   l.Start();
   ASSERT_TRUE(l.Locked());
   // A module that crashes: a failed attempt, the lock stays.
@@ -447,7 +463,7 @@ TEST(Lock, AFaultyPamModuleNeverOpensItNorLetsItsHoldGo) {
   // A module that answers after 5 s: the lock holds meanwhile, then opens.
   Lock slow;
   ASSERT_TRUE(slow.x.ok());
-  ASSERT_EQ(Shell("setxkbmap -option grab:break_actions 2>/dev/null"), 0);
+  ASSERT_TRUE(Intruder::EnableGrabBreakingKey());
   slow.SetMode("slow");
   slow.Start();
   ASSERT_TRUE(slow.Locked());
@@ -504,6 +520,7 @@ TEST(Lock, TheLockingProcessMapsOnlyLibcAndXlib) {
   folder.SetPasswordFlag(1);
   Process program = folder.Start({"/s"});  // the system's PAM: the lock runs as it would for users
   ASSERT_TRUE(WaitFor([&] { return Shell(kBin + "/x_helper grab") == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return Lock::Viewable(Lock::LockWindow("Vantorel_Main")); }));  // wholly started
   const std::string maps = testsupport::ReadFile("/proc/" + std::to_string(program.pid()) + "/maps");
   const std::string status = testsupport::ReadFile("/proc/" + std::to_string(program.pid()) + "/status");
   program.Kill(SIGTERM);
@@ -543,11 +560,12 @@ TEST(Lock, AFolderAnotherUserMadeCannotKeepItFromStarting) {
   const std::string victimFolder = "/tmp/tessarin-65534";
   std::filesystem::remove_all(victimFolder);
   std::filesystem::create_directory(victimFolder);
-  std::filesystem::permissions(victimFolder, std::filesystem::perms(0755));
+  std::filesystem::permissions(victimFolder, std::filesystem::perms(0777));
   std::vector<int> held;
   for (const char* name : {"tessarin.lock", "tessarin-lock.lock"}) {
-    const int fd = open((victimFolder + "/" + name).c_str(), O_RDWR | O_CREAT, 0644);
+    const int fd = open((victimFolder + "/" + name).c_str(), O_RDWR | O_CREAT, 0666);
     ASSERT_GE(fd, 0);
+    fchmod(fd, 0666);  // open to the victim, and held
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
     held.push_back(fd);
   }

@@ -148,44 +148,44 @@ int main(int argc, char** argv) {
     return visible ? 0 : 1;
   }
   if (mode == "find" && argc == 3) {
-    // Depth first over the root's tree and, where the server has one, the overlay window's.
-    std::vector<Window> pending = {DefaultRootWindow(d)};
-    int event = 0, error = 0;
-    Window overlay = 0;
-    if (XCompositeQueryExtension(d, &event, &error)) {
-      overlay = XCompositeGetOverlayWindow(d, DefaultRootWindow(d));
-      pending.push_back(overlay);
-    }
+    // Depth first over the root's tree; only when nothing is found there, over the overlay
+    // window's (asking for the overlay maps it when nobody holds it, which changes focus).
     Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
-    while (!pending.empty()) {
-      Window w = pending.back();
-      pending.pop_back();
-      char* name = nullptr;
-      bool match = XFetchName(d, w, &name) && name && std::strcmp(name, argv[2]) == 0;
-      if (name) XFree(name);
-      Atom type;
-      int format;
-      unsigned long n, after;
-      unsigned char* data = nullptr;
-      if (!match && XGetWindowProperty(d, w, netName, 0, 1024, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
-                        Success && data) {
-        match = std::string(reinterpret_cast<char*>(data), n) == argv[2];
+    auto search = [&](Window top) -> Window {
+      std::vector<Window> pending = {top};
+      while (!pending.empty()) {
+        Window w = pending.back();
+        pending.pop_back();
+        char* name = nullptr;
+        bool match = XFetchName(d, w, &name) && name && std::strcmp(name, argv[2]) == 0;
+        if (name) XFree(name);
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        if (!match && XGetWindowProperty(d, w, netName, 0, 1024, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+                          Success && data)
+          match = std::string(reinterpret_cast<char*>(data), n) == argv[2];
+        if (data) XFree(data);
+        if (match) return w;
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+          for (unsigned i = 0; i < count; ++i) pending.push_back(children[i]);
+          if (children) XFree(children);
+        }
       }
-      if (data) XFree(data);
-      if (match) {
-        std::printf("%lu\n", w);
-        if (overlay) XCompositeReleaseOverlayWindow(d, DefaultRootWindow(d));
-        return 0;
-      }
-      Window root, parent, *children = nullptr;
-      unsigned count = 0;
-      if (XQueryTree(d, w, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i) pending.push_back(children[i]);
-        if (children) XFree(children);
-      }
+      return 0;
+    };
+    Window found = search(DefaultRootWindow(d));
+    int event = 0, error = 0;
+    if (!found && XCompositeQueryExtension(d, &event, &error)) {
+      found = search(XCompositeGetOverlayWindow(d, DefaultRootWindow(d)));
+      XCompositeReleaseOverlayWindow(d, DefaultRootWindow(d));
     }
-    if (overlay) XCompositeReleaseOverlayWindow(d, DefaultRootWindow(d));
-    return 1;
+    if (!found) return 1;
+    std::printf("%lu\n", found);
+    return 0;
   }
   if (mode == "move" && argc == 7) {
     XMoveResizeWindow(d, Window(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]), std::atoi(argv[4]),
