@@ -5,14 +5,19 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 
 #include "assets/embedded_pictures.h"
 #include "platform/desktop/shell.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
+#include "platform/x11/x11_windows.h"
+#include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/dialog_values.h"
 #include "settings_dialog/zoom.h"
 
@@ -24,10 +29,10 @@ const char* const kDialogFont = "ＭＳ Ｐゴシック";
 constexpr int kFontPixels = 12;
 constexpr int kDistanceStart = 0, kSpeedStart = 10;
 
-QFont DialogFont(bool underline = false) {
+QFont DialogFont(double scale, bool underline = false) {
   QFont::insertSubstitution(kDialogFont, "IPAPGothic");
   QFont font(kDialogFont);
-  font.setPixelSize(kFontPixels);
+  font.setPixelSize(int(std::floor(kFontPixels * scale + 1e-9)));  // never taller than the scaled labels
   font.setWeight(QFont::Normal);
   font.setUnderline(underline);
   return font;
@@ -53,12 +58,45 @@ QString TwoLinePath(const QString& path, const QFontMetrics& metrics, int width)
   return metrics.elidedText(folder, Qt::ElideMiddle, width) + "\n" + metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 
-// Places a control at its position in the layout. The layout's pixels are logical pixels:
-// on a screen of higher density every control, text and picture grows together.
-void Place(QWidget* w, int x, int y, int width, int height) {
-  w->setGeometry(x, y, width, height);
+// A dotted frame just inside a control: where the keyboard's focus is.
+void DrawFocusFrame(QWidget* w) {
+  QPainter p(w);
+  QPen pen(Qt::black, 1, Qt::DotLine);
+  p.setPen(pen);
+  p.drawRect(w->rect().adjusted(0, 0, -1, -1));
+}
+
+// The screen the dialog opens on: the primary one, where it is centred.
+double ScaleForScreen() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 1;
+  const QRect free = screen->availableGeometry();
+  return FitScale(free.width(), free.height());
 }
 }  // namespace
+
+// Places a control at its position in the layout. The layout's pixels are logical pixels:
+// on a screen of higher density every control, text and picture grows together; on a
+// screen too small for that, all of them shrink together so the whole dialog is seen.
+void SettingsDialog::Place(QWidget* w, int x, int y, int width, int height) {
+  const LayoutRect r = Scaled({x, y, width, height}, scale_);
+  w->setGeometry(r.x, r.y, r.width, r.height);
+}
+
+void TwoStateCheckBox::paintEvent(QPaintEvent* e) {
+  QCheckBox::paintEvent(e);
+  if (hasFocus()) DrawFocusFrame(this);
+}
+
+void FocusLabel::paintEvent(QPaintEvent* e) {
+  QLabel::paintEvent(e);
+  if (hasFocus()) DrawFocusFrame(this);
+}
+
+void FocusScrollBar::paintEvent(QPaintEvent* e) {
+  QScrollBar::paintEvent(e);
+  if (hasFocus()) DrawFocusFrame(this);
+}
 
 void TwoStateCheckBox::nextCheckState() {
   // A click ticks an empty or greyed box and clears a ticked one: greyed is never chosen.
@@ -78,20 +116,22 @@ void ShadedPanel::paintEvent(QPaintEvent*) {
   }
 }
 
-SettingsDialog::SettingsDialog(core::ProcessState& state) : QDialog(nullptr), state_(state) {
+SettingsDialog::SettingsDialog(core::ProcessState& state) : QDialog(nullptr), state_(state), scale_(ScaleForScreen()) {
   setWindowTitle(kCaption);
   platform::UseQtTextsInJapanese();
   setWindowIcon(QIcon(assets::PicturePath("icon.png")));
   markOn_ = QPixmap(assets::PicturePath("mark_on.png"));
   markOff_ = QPixmap(assets::PicturePath("mark_off.png"));
-  setFont(DialogFont());
+  setFont(DialogFont(scale_));
   BuildControls();
+  OrderKeyboardStops();
 }
 
 QLabel* SettingsDialog::MakeLabel(QWidget* parent, const QString& text, QRect g) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new FocusLabel(text, parent);
+  label->setFocusPolicy(Qt::NoFocus);
   Place(label, g.x(), g.y(), g.width(), g.height());
-  label->setFont(DialogFont());
+  label->setFont(DialogFont(scale_));
   return label;
 }
 
@@ -103,6 +143,7 @@ void SettingsDialog::BuildControls() {
   banner = new QLabel(outerPanel);
   Place(banner, 12, 136, 400, 75);
   banner->setPixmap(QPixmap(assets::PicturePath("banner.png")));
+  banner->setScaledContents(true);
   viewPanel = new ShadedPanel(outerPanel);
   Place(viewPanel, 12, 208, 400, 129);
 
@@ -112,17 +153,22 @@ void SettingsDialog::BuildControls() {
     auto* b = new QPushButton(text, parent);
     Place(b, g.x(), g.y(), g.width(), g.height());
     b->setPalette(grey);
-    b->setFont(DialogFont());
-    b->setAutoDefault(false);
+    b->setFont(DialogFont(scale_));
+    b->setAutoDefault(true);  // Return presses the button that has the focus
     return b;
   };
   okButton = button(outerPanel, "設定", {248, 348, 81, 21});
+  okButton->setDefault(true);  // ... and "設定" when no button has it
   cancelButton = button(outerPanel, "ｷｬﾝｾﾙ", {332, 348, 81, 21});
   pageLink = MakeLabel(outerPanel, kDocumentationPage, {12, 380, 214, 13});
-  pageLink->setFont(DialogFont(true));
+  pageLink->setFont(DialogFont(scale_, true));
+  pageLink->setFocusPolicy(Qt::StrongFocus);
   QPalette white = pageLink->palette();
   white.setColor(QPalette::WindowText, Qt::white);
   pageLink->setPalette(white);
+  // Said beside the link when no program can open the page (no browser).
+  pageMessage = MakeLabel(outerPanel, "", {232, 380, 180, 13});
+  pageMessage->setPalette(white);
 
   // Music panel.
   const int markRows[3] = {44, 28, 60};  // indices 0, 1, 2: "ＢＧＭ無し" sits below "音楽CD"
@@ -131,11 +177,13 @@ void SettingsDialog::BuildControls() {
   for (int i = 0; i < 3; ++i) {
     musicMarks[i] = new QLabel(musicPanel);
     Place(musicMarks[i], 20, markRows[i], 13, 13);
+    musicMarks[i]->setScaledContents(true);
     musicLabels[i] = MakeLabel(musicPanel, musicNames[i], {36, markRows[i], musicWidths[i], 13});
   }
   repeatTrackBox = new QComboBox(musicPanel);
   repeatTrackBox->setEditable(true);
-  repeatTrackBox->setFont(DialogFont());
+  repeatTrackBox->setInsertPolicy(QComboBox::NoInsert);  // Return confirms the dialog, it adds no item
+  repeatTrackBox->setFont(DialogFont(scale_));
   Place(repeatTrackBox, 104, 24, 41, 21);
   repeatCaption = MakeLabel(musicPanel, "曲目をﾘﾋﾟｰﾄ", {148, 28, 66, 13});
   chooseFileButton = button(musicPanel, "参照", {104, 56, 53, 21});
@@ -150,9 +198,10 @@ void SettingsDialog::BuildControls() {
   distanceValueLabel = MakeLabel(viewPanel, "", {72, 40, 89, 13});
   distanceValueLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   nearLabel = MakeLabel(viewPanel, "近い", {168, 40, 25, 13});
-  distanceBar = new QScrollBar(Qt::Horizontal, viewPanel);
+  distanceBar = new FocusScrollBar(Qt::Horizontal, viewPanel);
   Place(distanceBar, 36, 56, 157, 17);
   distanceBar->setRange(-200, 100);
+  distanceBar->setPageStep(10);
   distanceBar->setValue(kDistanceStart);
   earthDistanceHint = MakeLabel(viewPanel, "(-160 : 地球位置)", {64, 76, 101, 13});
   earthDistanceHint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -165,16 +214,23 @@ void SettingsDialog::BuildControls() {
   for (int i = 0; i < 3; ++i) {
     turnMarks[i] = new QLabel(viewPanel);
     Place(turnMarks[i], 316, 24 + 16 * i, 13, 13);
+    turnMarks[i]->setScaledContents(true);
     turnLabels[i] = MakeLabel(viewPanel, turnNames[i], {332, 24 + 16 * i, turnWidths[i], 13});
   }
   speedCaption = MakeLabel(viewPanel, "移動の速さ", {244, 84, 62, 13});
-  speedBar = new QScrollBar(Qt::Horizontal, viewPanel);
+  speedBar = new FocusScrollBar(Qt::Horizontal, viewPanel);
   Place(speedBar, 316, 80, 69, 17);
   speedBar->setRange(1, 20);
+  speedBar->setPageStep(5);
   speedBar->setValue(kSpeedStart);
   slowLabel = MakeLabel(viewPanel, "遅い", {316, 100, 25, 13});
   fastLabel = MakeLabel(viewPanel, "速い", {360, 100, 25, 13});
 
+  for (QScrollBar* bar : {distanceBar, speedBar}) {
+    bar->setFocusPolicy(Qt::StrongFocus);
+    bar->setInvertedControls(false);  // as a slider: Right and Page Up go towards the right end
+  }
+  showNamesBox->setFocusPolicy(Qt::StrongFocus);
   for (QLabel* l : musicMarks) l->installEventFilter(this);
   for (QLabel* l : musicLabels) l->installEventFilter(this);
   for (QLabel* l : turnMarks) l->installEventFilter(this);
@@ -187,24 +243,75 @@ void SettingsDialog::BuildControls() {
   connect(cancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
 }
 
-void SettingsDialog::CentreOnScreen() {
-  // The client area is the outer panel exactly; the window with its frame is centred.
-  setFixedSize(423, 411);
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QSize area = screen->size();
-  move((area.width() - (423 + 6)) / 2, (area.height() - (411 + 25)) / 2);
+// The keyboard visits the controls in reading order (dialog_layout.h); of a group of
+// choices only the chosen label is a stop (ShowMarks keeps that so).
+void SettingsDialog::OrderKeyboardStops() {
+  std::vector<QWidget*> chain;
+  for (Stop stop : kTabOrder) {
+    switch (stop) {
+      case Stop::MusicChoice:
+        for (int i : kMusicChoicesTopDown) chain.push_back(musicLabels[size_t(i)]);
+        break;
+      case Stop::TurnChoice:
+        for (int i : kTurnChoicesTopDown) chain.push_back(turnLabels[size_t(i)]);
+        break;
+      case Stop::RepeatBox: chain.push_back(repeatTrackBox); break;
+      case Stop::ChooseFile: chain.push_back(chooseFileButton); break;
+      case Stop::DistanceBar: chain.push_back(distanceBar); break;
+      case Stop::NamesBox: chain.push_back(showNamesBox); break;
+      case Stop::SpeedBar: chain.push_back(speedBar); break;
+      case Stop::Confirm: chain.push_back(okButton); break;
+      case Stop::Cancel: chain.push_back(cancelButton); break;
+      case Stop::Link: chain.push_back(pageLink); break;
+    }
+  }
+  for (size_t i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 }
 
-void SettingsDialog::ShowMarks(std::array<QLabel*, 3>& marks, int selected) {
-  for (int i = 0; i < 3; ++i) marks[i]->setPixmap(i == selected ? markOn_ : markOff_);
+void SettingsDialog::CentreOnScreen() {
+  // The client area is the outer panel exactly; the window with its frame is centred.
+  const LayoutRect area = Scaled(kDialogArea, scale_);
+  setFixedSize(area.width, area.height);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect free = screen->availableGeometry();
+  move(free.x() + std::max(0, (free.width() - (area.width + kFrameWidth)) / 2),
+       free.y() + std::max(0, (free.height() - (area.height + kFrameHeight)) / 2));
+}
+
+void SettingsDialog::ShowMarks(std::array<QLabel*, 3>& marks, std::array<QLabel*, 3>& labels,
+                               const std::array<int, 3>& topDown, int selected) {
+  const bool focused = std::any_of(labels.begin(), labels.end(), [this](QLabel* l) { return focusWidget() == l; });
+  const bool anySelected = selected >= 0 && selected < 3;
+  for (int i = 0; i < 3; ++i) {
+    marks[size_t(i)]->setPixmap(i == selected ? markOn_ : markOff_);
+    // The group is one keyboard stop: its chosen label, or its top one when none is chosen.
+    const bool stop = anySelected ? i == selected : i == topDown.front();
+    labels[size_t(i)]->setFocusPolicy(stop ? Qt::StrongFocus : Qt::NoFocus);
+    if (stop && focused) labels[size_t(i)]->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+// The arrows move inside a group of choices, choosing as they go (as radio buttons do).
+bool SettingsDialog::StepChoice(QObject* watched, int step) {
+  for (int i = 0; i < 3; ++i) {
+    if (watched == musicLabels[size_t(i)]) {
+      ChooseMusic(NextChoice(kMusicChoicesTopDown, state_.settings.MusicKind, step));
+      return true;
+    }
+    if (watched == turnLabels[size_t(i)]) {
+      ChooseTurning(NextChoice(kTurnChoicesTopDown, state_.settings.ViewRotation, step));
+      return true;
+    }
+  }
+  return false;
 }
 
 void SettingsDialog::Load() {
   const core::Settings& s = state_.settings;
   CentreOnScreen();
-  ShowMarks(musicMarks, s.MusicKind);
-  ShowMarks(turnMarks, s.ViewRotation);
+  ShowMarks(musicMarks, musicLabels, kMusicChoicesTopDown, s.MusicKind);
+  ShowMarks(turnMarks, turnLabels, kTurnChoicesTopDown, s.ViewRotation);
   showNamesBox->setCheckState(CheckStateOf(s.ShowNames));
   repeatTrackBox->setEnabled(s.MusicKind == core::music_kind::Cd);
   chooseFileButton->setEnabled(s.MusicKind == core::music_kind::File);
@@ -224,6 +331,9 @@ void SettingsDialog::Load() {
     for (QLabel* l : *group) l->setCursor(hand);
   for (QWidget* w : std::initializer_list<QWidget*>{repeatTrackBox, distanceBar, speedBar, okButton, cancelButton, chooseFileButton, pageLink})
     w->setCursor(hand);
+  // The keyboard starts at the first stop, and its focus shows from the start.
+  for (int i : kMusicChoicesTopDown)
+    if (musicLabels[size_t(i)]->focusPolicy() == Qt::StrongFocus) musicLabels[size_t(i)]->setFocus(Qt::TabFocusReason);
   settings_dialog::RecordZoomOrigin(state_.session);
   winId();
   settings_dialog::ZoomOpen(state_.session, uint32_t(winId()));
@@ -239,14 +349,14 @@ void SettingsDialog::ShowMusicFile(const std::string& path) {
 void SettingsDialog::ChooseMusic(int i) {
   chooseFileButton->setEnabled(false);
   repeatTrackBox->setEnabled(false);
-  ShowMarks(musicMarks, i);
+  ShowMarks(musicMarks, musicLabels, kMusicChoicesTopDown, i);
   if (i == core::music_kind::Cd) repeatTrackBox->setEnabled(true);
   if (i == core::music_kind::File) chooseFileButton->setEnabled(true);
   state_.settings.MusicKind = int16_t(i);
 }
 
 void SettingsDialog::ChooseTurning(int i) {
-  ShowMarks(turnMarks, i);
+  ShowMarks(turnMarks, turnLabels, kTurnChoicesTopDown, i);
   state_.settings.ViewRotation = int16_t(i);
   speedBar->setEnabled(i != core::view_rotation::None);
 }
@@ -276,11 +386,27 @@ void SettingsDialog::Cancel() {
 void SettingsDialog::OpenDocumentationPage() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::string page = platform::JoinProgramPath(state_.ProgramFolder(), kDocumentationPage);
-  if (!platform::ShellExecuteOpen(page)) platform::DebugSkip("settings dialog", "the page could not be opened");
+  const bool opened = platform::ShellExecuteOpen(page);
   QApplication::restoreOverrideCursor();
+  if (!opened) {
+    // Nothing to open it with (no browser): said here rather than nothing happening.
+    platform::DebugSkip("settings dialog", "the page could not be opened");
+    pageMessage->setText("ブラウザがありません");
+    pageMessage->setToolTip(QString::fromStdString(page));
+  }
 }
 
 bool SettingsDialog::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if ((key == Qt::Key_Up || key == Qt::Key_Left) && StepChoice(watched, -1)) return true;
+    if ((key == Qt::Key_Down || key == Qt::Key_Right) && StepChoice(watched, +1)) return true;
+    if (watched == pageLink && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+      OpenDocumentationPage();
+      return true;
+    }
+    return QDialog::eventFilter(watched, e);
+  }
   if (e->type() != QEvent::MouseButtonPress) return QDialog::eventFilter(watched, e);
   for (int i = 0; i < 3; ++i) {
     if (watched == musicMarks[i] || watched == musicLabels[i]) {
@@ -297,6 +423,11 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   return QDialog::eventFilter(watched, e);
+}
+
+void SettingsDialog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  platform::SetLegacyWindowName(platform::HWND(winId()), kCaption);  // after Qt has written its own
 }
 
 void SettingsDialog::done(int result) {

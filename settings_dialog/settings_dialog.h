@@ -23,13 +23,35 @@ class ShadedPanel : public QWidget {
   void paintEvent(QPaintEvent*) override;
 };
 
-// A check box that can show a stored greyed state but that a click only ticks or clears.
+// A check box that can show a stored greyed state but that a click only ticks or clears;
+// a dotted frame shows when it has the keyboard's focus (the box alone has no text to frame).
 class TwoStateCheckBox : public QCheckBox {
  public:
   using QCheckBox::QCheckBox;
 
  protected:
   void nextCheckState() override;
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// A label that the keyboard can reach (a choice of a group, the link), framed while it has
+// the focus.
+class FocusLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// A scroll bar that takes the keyboard's focus (arrows, Page Up/Down, Home, End), framed
+// while it has it.
+class FocusScrollBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 };
 
 class SettingsDialog : public QDialog {
@@ -46,6 +68,8 @@ class SettingsDialog : public QDialog {
   void ChooseMusic(int i);     // musicMarks / musicLabels pressed
   void ChooseTurning(int i);   // turnMarks / turnLabels pressed
   void OpenDocumentationPage();
+  // The scale the layout is drawn at: 1 unless the screen is too small for the dialog.
+  double LayoutScale() const { return scale_; }
 
   // Controls.
   ShadedPanel *outerPanel, *musicPanel, *viewPanel;
@@ -53,7 +77,7 @@ class SettingsDialog : public QDialog {
   std::array<QLabel*, 3> musicMarks, musicLabels, turnMarks, turnLabels;
   QComboBox* repeatTrackBox;
   QPushButton *chooseFileButton, *okButton, *cancelButton;
-  QLabel *musicFileLabel, *distanceValueLabel, *pageLink;
+  QLabel *musicFileLabel, *distanceValueLabel, *pageLink, *pageMessage;
   QScrollBar *distanceBar, *speedBar;
   QCheckBox* showNamesBox;
   // The fixed captions that belong to one control or show a hint.
@@ -63,15 +87,21 @@ class SettingsDialog : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void done(int result) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void BuildControls();
-  void ShowMarks(std::array<QLabel*, 3>& marks, int selected);
+  void OrderKeyboardStops();
+  void ShowMarks(std::array<QLabel*, 3>& marks, std::array<QLabel*, 3>& labels, const std::array<int, 3>& topDown,
+                 int selected);
+  bool StepChoice(QObject* watched, int step);
+  void Place(QWidget* w, int x, int y, int width, int height);
   void ShowMusicFile(const std::string& path);
   QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry);
   void CentreOnScreen();
 
   core::ProcessState& state_;
+  double scale_ = 1;
   QPixmap markOn_, markOff_;
   bool zoomedClosed_ = false;
 };

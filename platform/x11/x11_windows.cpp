@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <clocale>
 
 #include <sys/stat.h>
 
@@ -264,6 +265,22 @@ void TakeKeyboardFocus(HWND window) {
   ErrorTrap trap(d);
   XSetInputFocus(d, window, RevertToParent, CurrentTime);
   XFlush(d);
+}
+
+void SetLegacyWindowName(HWND window, const std::string& utf8) {
+  Display* d = GrabDisplay();
+  if (!d || window == 0) return;
+  // The conversion follows Xlib's locale: read in one that knows every script, then put back.
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  char* list[] = {const_cast<char*>(utf8.c_str())};
+  XTextProperty name{};
+  if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &name) == Success) {
+    ErrorTrap trap(d);
+    XSetWMName(d, window, &name);
+    XFree(name.value);
+  }
+  std::setlocale(LC_CTYPE, before.c_str());
 }
 
 void PaintBackgroundBlack(HWND window) {

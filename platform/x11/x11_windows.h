@@ -55,6 +55,10 @@ class SharedDisplayConnection {
 namespace platform {
 // Gives the keyboard focus to a window of ours that bypasses the window manager.
 void TakeKeyboardFocus(HWND window);
+// Sets WM_NAME as window managers and older tools read it (Latin-1, or compound text for
+// other scripts), whatever the program's locale; Qt writes the UTF-8 bytes there as Latin-1
+// when the locale is not UTF-8 (LANG unset). _NET_WM_NAME is left as it is.
+void SetLegacyWindowName(HWND window, const std::string& utf8);
 // Has the X server itself fill the window black wherever nothing is drawn over it.
 void PaintBackgroundBlack(HWND window);
 // True when some client other than us holds the keyboard (tests).

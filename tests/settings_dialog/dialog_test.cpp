@@ -9,6 +9,7 @@
 
 #include "platform/system/codepage.h"
 #include "platform/x11/zoom_animation.h"
+#include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/dialog_values.h"
 #include "settings_dialog/settings_dialog.h"
 #include "tests/support/temp_dir.h"
@@ -44,7 +45,12 @@ TEST(SettingsDialog, ControlsSitWhereTheLayoutPutsThem) {
   f.Open(Typical());
   SettingsDialog& d = *f.dialog;
   EXPECT_EQ(d.windowTitle(), "Tessarinの設定");
-  EXPECT_EQ(d.size(), QSize(423, 411));
+  // On a screen too small for the layout (192 dpi on 1024 x 768) it is drawn smaller as a whole.
+  auto scaled = [&](QRect r) {
+    const LayoutRect s = Scaled({r.x(), r.y(), r.width(), r.height()}, d.LayoutScale());
+    return QRect(s.x, s.y, s.width, s.height);
+  };
+  EXPECT_EQ(d.size(), scaled({0, 0, 423, 411}).size());
   struct Place {
     QWidget* w;
     QRect r;
@@ -56,7 +62,7 @@ TEST(SettingsDialog, ControlsSitWhereTheLayoutPutsThem) {
       {d.distanceValueLabel, {72, 40, 89, 13}},   {d.showNamesBox, {100, 96, 13, 13}}, {d.turnMarks[2], {316, 56, 13, 13}},
       {d.speedBar, {316, 80, 69, 17}},  {d.earthDistanceHint, {64, 76, 101, 13}},  {d.fastLabel, {360, 100, 25, 13}},
   };
-  for (const Place& p : places) EXPECT_EQ(p.w->geometry(), p.r) << p.w->objectName().toStdString();
+  for (const Place& p : places) EXPECT_EQ(p.w->geometry(), scaled(p.r)) << p.w->objectName().toStdString();
   EXPECT_EQ(d.okButton->text(), "設定");
   EXPECT_EQ(d.cancelButton->text(), "ｷｬﾝｾﾙ");
   EXPECT_EQ(d.okButton->palette().color(QPalette::Button), QColor(192, 192, 192));
@@ -112,8 +118,9 @@ TEST(SettingsDialog, ControlsKeepApartAndGrowTogetherWithTheScreen) {
   if (const char* dpi = std::getenv("TESSARIN_TEST_XFT_DPI")) {
     EXPECT_NEAR(ratio, std::atof(dpi) / 96, 0.01);
   }
-  EXPECT_EQ(d.size(), QSize(423, 411));
-  EXPECT_NEAR(QFontInfo(d.distanceCaption->font()).pixelSize() * ratio, 12 * ratio, 1);
+  const double scale = d.LayoutScale();
+  EXPECT_EQ(d.size(), QSize(int(std::lround(423 * scale)), int(std::lround(411 * scale))));
+  EXPECT_NEAR(QFontInfo(d.distanceCaption->font()).pixelSize() * ratio, std::floor(12 * scale) * ratio, 1);
   // No two controls of a panel cover each other.
   for (QWidget* panel : std::initializer_list<QWidget*>{d.musicPanel, d.viewPanel}) {
     std::vector<QWidget*> controls;
@@ -321,11 +328,11 @@ TEST(SettingsDialog, PanelsAreShadedDarkLightDark) {
   DialogFixture f;
   f.Open(Typical());
   QImage panel = f.dialog->viewPanel->grab().toImage();  // in device pixels: shaded row by row
-  const double height = 129 * f.dialog->devicePixelRatioF();
+  const double height = f.dialog->viewPanel->height() * f.dialog->devicePixelRatioF();
   int h = panel.height() - 1;
   EXPECT_EQ(QColor(panel.pixel(2, 0)), QColor(0, 0, 30));
   EXPECT_EQ(QColor(panel.pixel(2, h)), QColor(PanelShade(h, height), PanelShade(h, height), PanelShade(h, height) + 30));
-  const int middle = int(std::lround(64 * f.dialog->devicePixelRatioF()));
+  const int middle = int(std::lround(height / 2));
   EXPECT_EQ(QColor(panel.pixel(2, middle)).red(), PanelShade(middle, height));
   EXPECT_GE(PanelShade(middle, height), 219);
 }
@@ -345,7 +352,7 @@ TEST(SettingsDialog, ZoomsFromAndBackIntoThePointerPosition) {
   const int r = int(std::lround(f.dialog->devicePixelRatioF()));
   if (r != 1) {
     EXPECT_NEAR(flights[0].first.left, 400 * f.dialog->devicePixelRatioF(), 2);
-    EXPECT_NEAR(flights[0].second.right - flights[0].second.left, 423 * f.dialog->devicePixelRatioF(), 2);
+    EXPECT_NEAR(flights[0].second.right - flights[0].second.left, f.dialog->width() * f.dialog->devicePixelRatioF(), 2);
     return;
   }
   EXPECT_EQ(flights[0].first.left, 400);
@@ -354,4 +361,87 @@ TEST(SettingsDialog, ZoomsFromAndBackIntoThePointerPosition) {
   EXPECT_EQ(flights[1].second.left, 400);
   EXPECT_EQ(flights[1].second.bottom, 300);
   EXPECT_EQ(flights[0].second.right - flights[0].second.left, 423);
+}
+
+TEST(SettingsDialog, TheWholeDialogFitsTheScreenItOpensOn) {
+  DialogFixture f;
+  f.Open(Typical());
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect frame = f.dialog->frameGeometry();
+  EXPECT_TRUE(free.contains(QRect(frame.topLeft(), f.dialog->size() + QSize(kFrameWidth, kFrameHeight))))
+      << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  EXPECT_EQ(FitScale(1024, 768), 1.0);
+  EXPECT_NEAR(FitScale(512, 384), (384.0 - 25) / 411, 1e-9);  // 192 dpi on 1024 x 768
+  EXPECT_EQ(Scaled({36, 56, 157, 17}, 0.5), (LayoutRect{18, 28, 79, 9}));
+}
+
+TEST(SettingsDialog, TheKeyboardVisitsEveryControlInReadingOrderAndChoosesInGroups) {
+  DialogFixture f;
+  f.Open(core::Settings{1, 0, "", 0, 0, 10, 1});
+  SettingsDialog& d = *f.dialog;
+  // The focus starts at the music choice and is shown there.
+  EXPECT_EQ(d.focusWidget(), d.musicLabels[1]);
+  const std::vector<QWidget*> order = {d.musicLabels[1], d.repeatTrackBox, d.distanceBar, d.showNamesBox, d.turnLabels[0],
+                                       d.speedBar,       d.okButton,       d.cancelButton, d.pageLink};
+  for (size_t i = 1; i < order.size(); ++i) {
+    QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(d.focusWidget(), order[i]) << i;  // "参照" is disabled with CD music
+  }
+  for (size_t i = order.size() - 1; i-- > 0;) {
+    QTest::keyClick(d.focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(d.focusWidget(), order[i]) << i;
+  }
+  // The arrows choose inside a group, in the order the choices are shown (音楽CD, ＢＧＭ無し, MP3、WAV).
+  QTest::keyClick(d.musicLabels[1], Qt::Key_Down);
+  EXPECT_EQ(f.module.settings.MusicKind, 0);
+  EXPECT_EQ(d.focusWidget(), d.musicLabels[0]);
+  QTest::keyClick(d.musicLabels[0], Qt::Key_Down);
+  EXPECT_EQ(f.module.settings.MusicKind, 2);
+  EXPECT_TRUE(d.chooseFileButton->isEnabled());
+  QTest::keyClick(d.musicLabels[2], Qt::Key_Down);
+  EXPECT_EQ(f.module.settings.MusicKind, 1);  // round again
+  QTest::keyClick(d.musicLabels[1], Qt::Key_Up);
+  EXPECT_EQ(f.module.settings.MusicKind, 2);
+  // The scroll bars follow the arrows, Page Up and Down, Home and End.
+  d.distanceBar->setFocus();
+  struct Step {
+    Qt::Key key;
+    int value;
+  } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Left, 0},   {Qt::Key_PageUp, 10},
+               {Qt::Key_PageDown, 0}, {Qt::Key_End, 100}, {Qt::Key_Home, -200}};
+  for (const Step& s : steps) {
+    QTest::keyClick(d.distanceBar, s.key);
+    EXPECT_EQ(d.distanceBar->value(), s.value) << s.key;
+  }
+  EXPECT_EQ(d.distanceValueLabel->text(), "-200");
+}
+
+TEST(SettingsDialog, ReturnConfirmsUnlessAButtonHasTheFocusAndEscapeCancels) {
+  {
+    DialogFixture f;
+    f.Open(Typical());
+    f.dialog->distanceBar->setFocus();
+    QTest::keyClick(f.dialog->distanceBar, Qt::Key_End);
+    QTest::keyClick(f.dialog->distanceBar, Qt::Key_Return);  // "設定"
+    EXPECT_EQ(f.dialog->result(), QDialog::Accepted);
+    core::Settings read;
+    core::LoadSettings(read, f.IniFile());
+    EXPECT_EQ(read.ViewDistance, 100);
+  }
+  {
+    DialogFixture f;
+    f.Open(Typical());
+    f.dialog->cancelButton->setFocus();
+    QTest::keyClick(f.dialog->cancelButton, Qt::Key_Return);  // the focused button
+    EXPECT_EQ(f.dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(std::filesystem::exists(f.IniFile()));
+  }
+  {
+    DialogFixture f;
+    f.Open(Typical());
+    f.dialog->repeatTrackBox->setFocus();
+    QTest::keyClick(f.dialog->repeatTrackBox, Qt::Key_Escape);
+    EXPECT_EQ(f.dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(std::filesystem::exists(f.IniFile()));
+  }
 }

@@ -26,6 +26,7 @@
 //                                               as a layout-switching key does
 //   x_helper press <keycode>...                presses and releases each key by its code, in
 //                                               whatever layout is current (xdotool picks its own)
+//   x_helper wm-name <id>                      prints the window's WM_NAME decoded to UTF-8
 //   x_helper raise-storm <rgb>                 maps a full-screen override-redirect window of
 //                                               that colour and raises it every millisecond
 #include <X11/XKBlib.h>
@@ -37,6 +38,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -255,6 +257,17 @@ int main(int argc, char** argv) {
       XSync(d, False);
       usleep(30000);
     }
+    return 0;
+  }
+  if (mode == "wm-name" && argc == 3) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    XTextProperty name{};
+    if (!XGetWMName(d, Window(std::strtoul(argv[2], nullptr, 0)), &name)) return 1;
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(d, &name, &list, &count) < Success || count < 1) return 1;
+    std::printf("%s\n", list[0]);
+    XFreeStringList(list);
     return 0;
   }
   if (mode == "viewable" && argc == 3) {
