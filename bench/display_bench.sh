@@ -105,12 +105,20 @@ run_tessarin tessarin build
 for other in "$@"; do run_tessarin "$(basename "$(realpath "$other/..")")" "$other"; done
 [ "${BENCH_PEERS:-1}" = 1 ] || exit 0
 glplanet=/usr/libexec/xscreensaver/glplanet
-# The peer's driver keeps compiled shaders in a cache folder too: its first run with an empty
-# one is a row of its own, and the other rows find what that run left (as Tessarin's do).
-peer_cache="$work/glplanet.cache"
-measure glplanet-globe-cold bash -c 'rm -rf "$1"; mkdir -p "$1"; exec env XDG_CACHE_HOME="$1" "$0" --mode globe -geometry 1024x768' \
-  "$glplanet" "$peer_cache"
-measure glplanet-globe env XDG_CACHE_HOME="$peer_cache" "$glplanet" --mode globe -geometry 1024x768
-measure glplanet-globe-band env XDG_CACHE_HOME="$peer_cache" "$glplanet" --mode globe -geometry 1024x384
-measure glplanet-flat env XDG_CACHE_HOME="$peer_cache" "$glplanet" --mode equirectangular -geometry 1024x768
-measure floor build/bin/bench_floor
+if [ -x "$glplanet" ]; then
+  # The peer's driver keeps compiled shaders in a cache folder too: its first run with an empty
+  # one is a row of its own, and the other rows find what that run left (as Tessarin's do).
+  peer_cache="$work/glplanet.cache"
+  measure glplanet-globe-cold bash -c 'rm -rf "$1"; mkdir -p "$1"; exec env XDG_CACHE_HOME="$1" "$0" --mode globe -geometry 1024x768' \
+    "$glplanet" "$peer_cache"
+  measure glplanet-globe env XDG_CACHE_HOME="$peer_cache" "$glplanet" --mode globe -geometry 1024x768
+  measure glplanet-globe-band env XDG_CACHE_HOME="$peer_cache" "$glplanet" --mode globe -geometry 1024x384
+  measure glplanet-flat env XDG_CACHE_HOME="$peer_cache" "$glplanet" --mode equirectangular -geometry 1024x768
+else
+  echo "glplanet               not measured: $glplanet is missing (Debian's xscreensaver-gl-extra)"
+fi
+if [ -x build/bin/bench_floor ]; then
+  measure floor build/bin/bench_floor
+else
+  echo "floor                  not measured: build/bin/bench_floor is not built (configure with -DTESSARIN_BUILD_BENCH=ON)"
+fi

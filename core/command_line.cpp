@@ -38,7 +38,7 @@ std::optional<uint32_t> ParseWindowId(const std::string& text) {
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* xscreensaverWindow) {
   CommandLine line;
   bool host = false;
-  std::vector<std::string> rest;
+  std::vector<std::string> rest, hostOptions;
   auto bad = [&](const std::string& why) {
     line.action = CommandLine::Action::BadOption;
     line.problem = why;
@@ -80,22 +80,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
     } else if (a == "--no-names") {
       line.overrides.showNames = show_names::Hidden;
     } else if (kHostFlags.count(a)) {
-      continue;
+      hostOptions.push_back(a);
     } else if (kHostOptionsWithValue.count(a)) {
-      ++i;
+      hostOptions.push_back(a);
+      if (hasValue) hostOptions.push_back(args[++i]);
     } else {
       rest.push_back(a);
     }
   }
-  for (const std::string& r : rest) line.argumentText += (line.argumentText.empty() ? "" : " ") + r;
   // A host that names its window in the environment starts us without a mode letter.
-  if (xscreensaverWindow && *xscreensaverWindow && (host ? line.rootWindow : rest.empty())) {
-    if (std::optional<uint32_t> id = ParseWindowId(xscreensaverWindow)) {
-      line.hostWindow = *id;
-      line.rootWindow = false;
-      host = true;
-    }
+  const std::optional<uint32_t> envWindow =
+      xscreensaverWindow && *xscreensaverWindow ? ParseWindowId(xscreensaverWindow) : std::nullopt;
+  if (envWindow && (host ? line.rootWindow : rest.empty())) {
+    line.hostWindow = *envWindow;
+    line.rootWindow = false;
+    host = true;
   }
+  // The hosts' own options are passed over beside a host mode or a mode argument. Alone they
+  // are the argument text, read as any other ("-sync" has the mode letter S).
+  if (!host && rest.empty()) rest = hostOptions;
+  for (const std::string& r : rest) line.argumentText += (line.argumentText.empty() ? "" : " ") + r;
   if (host) line.action = CommandLine::Action::HostMode;
   return line;
 }

@@ -1,6 +1,7 @@
 #include "core/launch_mode.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 
 #include "core/number_text.h"
@@ -17,9 +18,30 @@ std::string ArgumentTextFromArgs(int argc, const char* const* argv) {
   return first == std::string::npos ? std::string() : text.substr(first);
 }
 
+namespace {
+// The length in bytes of the UTF-8 character that starts with this byte; 1 for a byte that
+// cannot start one, or whose character is cut short.
+size_t CharacterBytes(std::string_view text, size_t at) {
+  const unsigned char b = static_cast<unsigned char>(text[at]);
+  const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+  if (at + n > text.size()) return 1;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
+  return n;
+}
+}  // namespace
+
+std::string_view FromCharacter(std::string_view text, size_t n) {
+  size_t at = 0;
+  for (size_t character = 1; character < n && at < text.size(); ++character) at += CharacterBytes(text, at);
+  return text.substr(std::min(at, text.size()));
+}
+
 std::optional<char> ModeLetter(std::string_view text) {
-  if (text.size() < 2) return std::nullopt;
-  return char(std::toupper(static_cast<unsigned char>(text[1])));
+  const std::string_view second = FromCharacter(text, 2);
+  if (second.empty()) return std::nullopt;
+  if (CharacterBytes(second, 0) != 1 || static_cast<unsigned char>(second[0]) >= 0x80) return '\0';
+  return char(std::toupper(static_cast<unsigned char>(second[0])));
 }
 
 std::optional<LaunchMode> LaunchModeOf(std::string_view text) {
@@ -45,12 +67,10 @@ std::optional<int32_t> LenientNumber(std::string_view text) {
 }
 
 uint32_t PreviewHostWindow(std::string_view text) {
-  std::string_view rest = text.size() > 3 ? text.substr(3) : std::string_view();
-  return uint32_t(LenientNumber(rest).value_or(0));
+  return uint32_t(LenientNumber(FromCharacter(text, 4)).value_or(0));
 }
 
 uint32_t PasswordDialogParent(std::string_view text) {
-  std::string_view rest = text.size() > 2 ? TrimBlanks(text.substr(2)) : std::string_view();
-  return uint32_t(LenientNumber(rest).value_or(0));
+  return uint32_t(LenientNumber(TrimBlanks(FromCharacter(text, 3))).value_or(0));
 }
 }  // namespace core

@@ -12,7 +12,13 @@ enum class LaunchMode { Preview, ChangePassword, Configure, Saver, Test };
 // The arguments after the program's own path, joined by one blank, leading blanks removed.
 std::string ArgumentTextFromArgs(int argc, const char* const* argv);
 
-// Character 2 of the argument text, upper-cased; nothing when the text is shorter.
+// Characters, not bytes, are counted in the argument text (UTF-8; a byte that is no part of
+// a character counts as one): "／s" has its mode letter where "/s" has it.
+// The text from character n on (counted from 1); empty past its end.
+std::string_view FromCharacter(std::string_view text, size_t n);
+
+// Character 2 of the argument text, upper-cased; nothing when the text is shorter. A
+// character outside ASCII is no letter of a mode (it is returned as 0).
 std::optional<char> ModeLetter(std::string_view argumentText);
 
 // The mode the argument text asks for; nothing means "end the process".

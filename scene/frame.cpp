@@ -29,6 +29,14 @@ float Cos(float degrees) {
 D3DMATRIX WorldOf(const D3DVECTOR& at, float yaw, float pitch, float roll, const D3DVECTOR& scale) {
   return SetMatrix(at, yaw, pitch, roll, scale.x, scale.y, scale.z);
 }
+
+// A body the scene build reached: its picture was loaded first of all its values. A build
+// stopped early (texture files that could not be written) leaves the rest unbuilt, and the
+// frame draws what was built: an unbuilt backdrop would be a white sheet over the band, and
+// an unbuilt body has no orbit to advance.
+bool Built(const Body& body) {
+  return body.Texture != nullptr;
+}
 }  // namespace
 
 void SceneFrame::Must(HRESULT hr) {
@@ -55,12 +63,16 @@ void SceneFrame::RenderFrame() {
     Must(dev.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD));
     Must(dev.SetRenderState(D3DRS_LIGHTING, 1));
     for (int16_t i = 0; i <= 9; ++i) {
+      if (size_t(i) < d_.Bodies.size() && !Built(d_.Bodies[i])) {
+        labels[i] = D3DVECTOR{0, 0, kNotInView};
+        continue;
+      }
       labels[i] = UpdateBody(i, t, dist);
       if (!(dist < kDrawDistanceLimit) || size_t(i) >= d_.Bodies.size()) continue;
       const Body& body = d_.Bodies[i];
       DrawBody(body);
       DrawMoons(i, t);
-      if (body.HasRing > 0) DrawRing(body);
+      if (body.HasRing > 0 && body.RingTexture) DrawRing(body);
     }
     Must(dev.SetRenderState(D3DRS_ALPHABLENDENABLE, 0));
     Must(dev.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE));
@@ -89,7 +101,7 @@ void SceneFrame::DrawBackdrop(float t, std::array<D3DVECTOR, scene::kBodyCount>&
   Must(dev.SetTransform(D3DTS_VIEW, centred));
   Must(dev.SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
   labels[scene::kStars] = UpdateBody(scene::kStars, t, dist);
-  if (size_t(scene::kStars) < d_.Bodies.size()) {
+  if (size_t(scene::kStars) < d_.Bodies.size() && Built(d_.Bodies[scene::kStars])) {
     const Body& stars = d_.Bodies[scene::kStars];
     Must(dev.SetTexture(0, stars.Texture.get()));
     Must(dev.SetMaterial(d_.BodyMaterial));
@@ -123,6 +135,7 @@ void SceneFrame::DrawMoons(int index, float t) {
   if (!body.Moons) return;
   int count = std::min<int>(body.MoonCount, int(body.Moons->size()));
   for (int j = 1; j <= count; ++j) {
+    if (!(*body.Moons)[j - 1].Texture) break;  // the build stopped at this moon
     UpdateMoon(index, j, t);
     const scene::Moon& moon = (*body.Moons)[j - 1];
     Must(d_.Device->SetTexture(0, moon.Texture.get()));

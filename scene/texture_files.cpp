@@ -3,8 +3,10 @@
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -28,11 +30,19 @@ void WriteTextureFiles(const std::string& folder) {
   for (int i : largestFirst)
     encoded[size_t(i)] = QtConcurrent::run(
         [i, &bitmaps] { bitmaps[size_t(i)] = platform::EncodeAsBitmap(assets::TexturePicture(i)); });
+  bool told = false;
   for (int i = 0; i < kTextureCount; ++i) {
     std::string path = platform::JoinProgramPath(folder, TextureFileName(i));
     encoded[size_t(i)].waitForFinished();
-    if (bitmaps[size_t(i)].empty() || !platform::WriteWholeFile(bitmaps[size_t(i)], path))
+    errno = 0;
+    if (bitmaps[size_t(i)].empty() || !platform::WriteWholeFile(bitmaps[size_t(i)], path)) {
       platform::DebugSkip("texture files", "cannot write " + path);
+      // Said once, whatever the debug setting: without them the scene lacks its pictures.
+      if (!told && errno != 0)
+        std::fprintf(stderr, "tessarin: the pictures cannot be written in %s (%s); the scene is drawn without them\n",
+                     folder.c_str(), std::strerror(errno));
+      told = true;
+    }
     std::vector<uint8_t>().swap(bitmaps[size_t(i)]);  // written: not kept while the others are
   }
 }

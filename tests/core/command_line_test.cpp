@@ -34,6 +34,14 @@ TEST(CommandLine, HostsAndTheirWindows) {
       {{"--help"}, nullptr, Action::Help, 0, false, ""},
       {{"/s", "-h"}, nullptr, Action::Help, 0, false, ""},
       {{"--version"}, nullptr, Action::Version, 0, false, ""},
+      // A host's option is passed over beside a host mode or a mode argument; alone, the
+      // mode letter is read from it as from any argument text.
+      {{"/s", "-fps"}, nullptr, Action::ModeLetters, 0, false, "/s"},
+      {{"-fps"}, "0x400007", Action::HostMode, 0x400007, false, ""},
+      {{"-sync"}, nullptr, Action::ModeLetters, 0, false, "-sync"},
+      {{"-fps"}, nullptr, Action::ModeLetters, 0, false, "-fps"},
+      {{"-window"}, nullptr, Action::ModeLetters, 0, false, "-window"},
+      {{"-visual", "default"}, nullptr, Action::ModeLetters, 0, false, "-visual default"},
   };
   for (const Case& c : cases) {
     CommandLine line = ParseCommandLine(c.args, c.env);
@@ -91,5 +99,14 @@ TEST(CommandLine, TheXScreenSaverDescriptionPassesOptionsWeTake) {
     EXPECT_TRUE(o.viewDistance || o.viewRotation || o.viewSpeed || o.showNames) << value;
     ++options;
   }
-  EXPECT_EQ(options, 6);  // distance, three ways to turn, speed, names
+  EXPECT_EQ(options, 7 + 3 + 5 + 2);  // distances, ways to turn, speeds, names
+  // Every option's first choice passes nothing (the user's own settings count) and is its
+  // default: no slider or check box, which always pass a value of their own.
+  EXPECT_EQ(xml.find("<number"), std::string::npos);
+  EXPECT_EQ(xml.find("<boolean"), std::string::npos);
+  std::regex select("<select id=\"[a-z]+\">\\s*<option ([^>]*)/>");
+  int selects = 0;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), select); it != std::sregex_iterator(); ++it, ++selects)
+    EXPECT_EQ(std::string((*it)[1]).find("arg-set"), std::string::npos) << (*it)[1];
+  EXPECT_EQ(selects, 4);
 }

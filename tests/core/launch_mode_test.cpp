@@ -17,6 +17,10 @@ TEST(LaunchMode, ArgumentTextsChooseTheirMode) {
       {"/P:1234", LaunchMode::Preview}, {"/c", LaunchMode::Configure},
       {"/c:1234", LaunchMode::Configure}, {"/a", LaunchMode::ChangePassword},
       {"/a 1234", LaunchMode::ChangePassword},
+      // Characters, not bytes: a full-width slash or letter is one character.
+      {"／s", LaunchMode::Saver},      {"ｘc", LaunchMode::Configure},
+      {"/p・1234", LaunchMode::Preview}, {"／ｓ", std::nullopt},
+      {"\xff" "s", LaunchMode::Saver}, {"é", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(LaunchModeOf(c.text), c.mode) << '"' << c.text << '"';
 }
@@ -42,10 +46,11 @@ TEST(LaunchMode, WindowNumbersFollowTheLenientReading) {
       {"/p abc", 0, 0},         {"/p \t 77xyz", 77, 0}, {"/p 12.5", 12, 0},
       {"/p 13.5", 14, 0},       {"/a 1234", 0, 1234},   {"/a:1234", 0, 0},
       {"/a", 0, 0},             {"/a  99  ", 0, 99},    {"/p 99999999999", 0, 0},
+      {"/p・1234", 1234, 0},    {"／p 77", 77, 0},      {"／a 5", 0, 5},
   };
   for (const Case& c : cases) {
     std::string text = c.text;
-    if (text[1] == 'p') EXPECT_EQ(PreviewHostWindow(text), c.preview) << text;
+    if (ModeLetter(text) == 'P') EXPECT_EQ(PreviewHostWindow(text), c.preview) << text;
     else EXPECT_EQ(PasswordDialogParent(text), c.passwordParent) << text;
   }
   EXPECT_EQ(LenientNumber("  -7e1"), -70);

@@ -194,13 +194,23 @@ TEST(Display, ReadOnlyProgramFolderRunsWithoutTextures) {
   const std::string before = testsupport::ReadFile(folder / "Tessarin.ini");
   if (Shell("unshare -m true") != 0) GTEST_SKIP() << "no private mount namespace here to make the folder read-only";
   const std::string f = folder.path();
+  testsupport::TempDir out;
   Process p({"unshare", "-m", "sh", "-c",
              "mount --bind " + f + " " + f + " && mount -o remount,ro,bind " + f + " " + f + " && exec " + f +
-                 "/tessarin"});
+                 "/tessarin 2>" + out / "err"});
   ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); }));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_TRUE(p.Running());
   EXPECT_EQ(folder.TextureFileCount(), 0);
+  // What was built is drawn: no white sheet over the band; and one line says why.
+  const QImage shot = x.Screenshot();
+  int white = 0;
+  for (int y = 200; y < 568; y += 8)
+    for (int xx = 0; xx < 1024; xx += 8) white += QColor(shot.pixel(xx, y)).lightness() > 200;
+  EXPECT_LT(white, 20);
+  const std::string err = testsupport::ReadFile(out / "err");
+  EXPECT_NE(err.find("pictures cannot be written"), std::string::npos) << err;
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 2) << err;
   Shell("xdotool key --clearmodifiers Return");
   EXPECT_TRUE(p.WaitForExit());
   EXPECT_EQ(p.exitCode(), 0);

@@ -34,16 +34,18 @@ void RunInstalled(const std::vector<std::string>& argv, const std::string& textu
 TEST(Install, PerUserPrefixRunsFromItsOwnFolder) {
   XServer x;
   ASSERT_TRUE(x.ok());
-  testsupport::TempDir prefix, home;
-  ASSERT_EQ(Shell("cmake --install " TESSARIN_BINARY_DIR " --prefix " + prefix.path() + " > /dev/null"), 0);
+  testsupport::TempDir fakeHome, home;
+  setenv("HOME", fakeHome.path().c_str(), 1);  // a prefix inside the home: ~/.local
+  const std::string prefix = fakeHome / ".local";
+  ASSERT_EQ(Shell("cmake --install " TESSARIN_BINARY_DIR " --prefix " + prefix + " > /dev/null"), 0);
   for (const char* f : {"bin/tessarin", "lib/tessarin/tessarin", "lib/tessarin/tessarin-xmesh.so", "lib/tessarin/tessarin-media.so", "lib/tessarin/tessarin-lock", "lib/tessarin/tessarin-auth", "lib/tessarin/Vantorel1.x",
                         "lib/tessarin/Vantorel2.x", "lib/tessarin/Tessarin.html",
                         "share/applications/tessarin-settings.desktop", "share/man/man1/tessarin.1.gz",
                         "share/xscreensaver/config/tessarin.xml", "etc/pam.d/tessarin"})
-    EXPECT_TRUE(fs::exists(prefix / f)) << f;  // everything under the prefix, the PAM service too
+    EXPECT_TRUE(fs::exists(prefix + "/" + f)) << f;  // everything under the prefix, the PAM service too
   setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-  RunInstalled({prefix / "bin/tessarin"}, prefix / "lib/tessarin");
-  EXPECT_FALSE(fs::exists(home / "tessarin"));  // a writable program folder needs no per-user one
+  RunInstalled({prefix + "/bin/tessarin"}, prefix + "/lib/tessarin");
+  EXPECT_FALSE(fs::exists(home / "tessarin"));  // a program folder in the home needs no per-user one
 }
 
 TEST(Install, SystemWideFolderGetsAPerUserFolderOfLinks) {
@@ -79,6 +81,43 @@ TEST(Install, DebianPackageHoldsTheProgramFolder) {
   // Debian's own package checker finds no error (warnings and notes are allowed).
   const std::string report = Output("lintian --fail-on error " + deb + " 2>&1; echo status=$?");
   EXPECT_NE(report.find("status=0"), std::string::npos) << report;
+}
+
+TEST(Install, RunsFromThePackageWriteNothingBesideItAndPurgeLeavesNothing) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  testsupport::TempDir out, root, rootHome, userHome;
+  ASSERT_EQ(Shell("cd " TESSARIN_BINARY_DIR " && cpack -G DEB -B " + out.path() + " > /dev/null 2>&1"), 0);
+  const std::string deb = Output("ls " + out.path() + "/*.deb");
+  // The package installed into a root of the test's own (its dependencies are the machine's).
+  for (const char* dir : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"}) fs::create_directories(root / dir);
+  testsupport::WriteFile(root / "var/lib/dpkg/status", "");
+  const std::string dpkg = "dpkg --root=" + root.path() + " --force-depends --force-script-chrootless --force-not-root ";
+  ASSERT_EQ(Shell(dpkg + "-i " + deb + " > /dev/null 2>&1"), 0);
+  auto filesUnder = [&](const std::string& top) {
+    std::vector<std::string> files;
+    if (fs::exists(top))
+      for (const auto& e : fs::recursive_directory_iterator(top))
+        if (!e.is_directory()) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<std::string> installed = filesUnder(root / "usr");
+  ASSERT_FALSE(installed.empty());
+  // Root's run and a user's run, each from its own per-user folder of links.
+  setenv("HOME", rootHome.path().c_str(), 1);
+  setenv("XDG_DATA_HOME", (rootHome / ".local/share").c_str(), 1);
+  RunInstalled({root / "usr/bin/tessarin"}, rootHome / ".local/share/tessarin");
+  EXPECT_TRUE(fs::is_symlink(rootHome / ".local/share/tessarin/tessarin"));
+  ASSERT_EQ(chown(userHome.path().c_str(), 65534, 65534), 0);
+  fs::permissions(root.path(), fs::perms(0755));
+  RunInstalled({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env", "HOME=" + userHome.path(),
+                "XDG_DATA_HOME=" + userHome / ".local/share", root / "usr/bin/tessarin"},
+               userHome / ".local/share/tessarin");
+  EXPECT_EQ(filesUnder(root / "usr"), installed);  // nothing written beside the installed files
+  ASSERT_EQ(Shell(dpkg + "--purge tessarin > /dev/null 2>&1"), 0);
+  EXPECT_TRUE(filesUnder(root / "usr").empty());
+  EXPECT_TRUE(filesUnder(root / "etc").empty());
 }
 
 TEST(SettingsWrite, AFullDiskLeavesTheOldFileWhole) {

@@ -75,6 +75,50 @@ TEST(Modes, OtherLettersEndAtOnce) {
   EXPECT_EQ(FindWindowByCaption("Vantorel_Main"), 0u);
 }
 
+TEST(Modes, TheModeLetterIsTheSecondCharacterNotByte) {
+  // A full-width slash or letter before the mode letter is one character, as on the system
+  // the argument text comes from: these start the saver, the dialog and the preview.
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  ProgramFolder folder;
+  Process saver = folder.Start({"／s"});
+  EXPECT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); }));
+  saver.Kill(SIGTERM);
+  ASSERT_TRUE(saver.WaitForExit());
+  Process dialog = folder.Start({"ｘc"});
+  EXPECT_TRUE(WaitFor([&] { return WindowShown("Tessarinの設定"); }));
+  dialog.Kill(SIGTERM);
+  ASSERT_TRUE(dialog.WaitForExit());
+  testsupport::TempDir dir;
+  Process host;
+  const uint32_t hostWindow = HelperWindow(host, dir, "host");
+  ASSERT_NE(hostWindow, 0u);
+  Process preview = folder.Start({"/p・" + std::to_string(hostWindow)});
+  EXPECT_TRUE(WaitFor([&] { return Output(kBin + "/x_helper children " + std::to_string(hostWindow)) != ""; }));
+  EXPECT_TRUE(preview.Running());
+}
+
+TEST(Modes, AHostsOptionAloneIsReadAsAnyArgumentText) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  ProgramFolder folder;
+  // "-fps" and "-window" have no mode letter of ours: they end at once.
+  for (const char* alone : {"-fps", "-window"}) {
+    Process p = folder.Start({alone});
+    EXPECT_TRUE(p.WaitForExit()) << alone;
+    EXPECT_EQ(FindWindowByCaption("Vantorel_Main"), 0u) << alone;
+  }
+  // "-sync" is a saver start: with the password on, a lock that no key ends.
+  folder.SetPasswordFlag(1);
+  Process lock = folder.Start({"-sync"});
+  ASSERT_TRUE(WaitFor([&] { return Shell(kBin + "/x_helper grab") == 1; }));
+  Shell("xdotool key --clearmodifiers space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_TRUE(lock.Running());
+  lock.Kill(SIGTERM);
+  EXPECT_TRUE(lock.WaitForExit());
+}
+
 TEST(Modes, NoDisplayIsSaidAndFails) {
   ProgramFolder folder;
   testsupport::TempDir dir;

@@ -143,9 +143,16 @@ TEST(RenderFrame, IncompleteCatalogueNeverStopsTheFrame) {
   std::vector<std::string> calls = f.Frame();
   EXPECT_EQ(calls.back(), "Present");
   EXPECT_EQ(f.log.Count("SetTexture 0 Vantorel12.bmp"), 0u);
-  // Bodies left with an orbit radius of 0 meet an arithmetic error: marked 999, drawn at the
-  // top-left with their (empty) names.
-  EXPECT_GE(f.log.Count("DrawText ff00ff00  0,0,200,16 0"), 1u);
+  // What was built is drawn (the Sun to Mars); the bodies the build never reached are
+  // neither advanced nor drawn nor named (no empty label at the top-left).
+  EXPECT_EQ(f.log.Count("DrawText ff00ff00  0,0,200,16 0"), 0u);
+  EXPECT_EQ(f.log.Count("SetTexture 0 none"), 0u);
+
+  SceneFixture first;  // not even the Sun's picture: not even a white backdrop
+  first.d3dx.missingFiles = {"Vantorel00.bmp"};
+  first.Build();
+  EXPECT_EQ(first.Frame().back(), "Present");
+  EXPECT_EQ(first.log.Count("DrawSubset"), 0u);
 
   SceneFixture none;  // no build at all
   none.frame.SetupCamera(1024, 384);
