@@ -1,34 +1,25 @@
 #include "assets/embedded_pictures.h"
 
-#include <QFileInfo>
-#include <QtGlobal>
-
-static void InitResources() {
-  Q_INIT_RESOURCE(pictures);
-}
+#include <cstdio>
 
 namespace assets {
-void InitialiseEmbeddedPictures() {
-  static const bool done = (InitResources(), true);  // once, even when threads ask together
-  (void)done;
+struct EmbeddedFile {
+  std::string_view name;
+  const unsigned char* bytes;
+  std::size_t size;
+};
+extern const EmbeddedFile kEmbeddedFiles[];
+extern const std::size_t kEmbeddedFileCount;
+
+StoredBytes Picture(std::string_view name) {
+  for (std::size_t i = 0; i < kEmbeddedFileCount; ++i)
+    if (kEmbeddedFiles[i].name == name) return {kEmbeddedFiles[i].bytes, kEmbeddedFiles[i].size};
+  return {};
 }
 
-QString PicturePath(const QString& name) {
-  InitialiseEmbeddedPictures();
-  return ":/pictures/" + name;
-}
-
-namespace {
-QString TexturePicturePath(int index) {
-  return PicturePath(QString("texture%1.jpg").arg(index, 2, 10, QChar('0')));
-}
-}  // namespace
-
-QImage TexturePicture(int index) {
-  return QImage(TexturePicturePath(index));
-}
-
-qint64 TexturePictureBytes(int index) {
-  return QFileInfo(TexturePicturePath(index)).size();
+StoredBytes TexturePicture(int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "texture%02d.jpg", index);
+  return Picture(name);
 }
 }  // namespace assets

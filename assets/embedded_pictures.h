@@ -1,15 +1,17 @@
-// The pictures compiled into the program.
+// The pictures compiled into the program, as they are stored (JPEG and PNG files): plain
+// bytes, for whichever window system decodes them.
 #pragma once
-#include <QImage>
-#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace assets {
-// Makes the compiled-in pictures reachable (a static library's resources need it once).
-void InitialiseEmbeddedPictures();
-// ":/pictures/<name>", e.g. "texture03.jpg", "banner.png".
-QString PicturePath(const QString& name);
+using StoredBytes = std::span<const uint8_t>;
+
+// The stored picture of that name ("texture03.jpg", "banner.png", "preview.jpg" ...); empty
+// for a name the program does not carry.
+StoredBytes Picture(std::string_view name);
 // Texture picture i (0 .. 12) of the scene.
-QImage TexturePicture(int index);
-// The size in bytes of texture picture i as stored (compressed).
-qint64 TexturePictureBytes(int index);
+StoredBytes TexturePicture(int index);
 }  // namespace assets

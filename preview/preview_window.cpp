@@ -22,7 +22,10 @@ PreviewWindow::PreviewWindow(uint32_t host) : QWidget(nullptr, Qt::FramelessWind
   imgPrev_ = new QLabel(this);
   imgPrev_->setObjectName("previewPicture");
   imgPrev_->setScaledContents(true);  // the picture fills an area of any size
-  imgPrev_->setPixmap(QPixmap(assets::PicturePath("preview.jpg")));
+  const assets::StoredBytes picture = assets::Picture("preview.jpg");
+  QPixmap pixmap;
+  pixmap.loadFromData(picture.data(), uint(picture.size()));
+  imgPrev_->setPixmap(pixmap);
   imgPrev_->setGeometry(0, 0, 152, 112);
 }
 

@@ -58,6 +58,14 @@ QString TwoLinePath(const QString& path, const QFontMetrics& metrics, int width)
   return metrics.elidedText(folder, Qt::ElideMiddle, width) + "\n" + metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 
+// A picture the program carries, decoded by Qt.
+QPixmap Stored(std::string_view name) {
+  const assets::StoredBytes bytes = assets::Picture(name);
+  QPixmap pixmap;
+  pixmap.loadFromData(bytes.data(), uint(bytes.size()));
+  return pixmap;
+}
+
 // A dotted frame just inside a control: where the keyboard's focus is.
 void DrawFocusFrame(QWidget* w) {
   QPainter p(w);
@@ -119,9 +127,9 @@ void ShadedPanel::paintEvent(QPaintEvent*) {
 SettingsDialog::SettingsDialog(core::ProcessState& state) : QDialog(nullptr), state_(state), scale_(ScaleForScreen()) {
   setWindowTitle(kCaption);
   platform::UseQtTextsInJapanese();
-  setWindowIcon(QIcon(assets::PicturePath("icon.png")));
-  markOn_ = QPixmap(assets::PicturePath("mark_on.png"));
-  markOff_ = QPixmap(assets::PicturePath("mark_off.png"));
+  setWindowIcon(QIcon(Stored("icon.png")));
+  markOn_ = Stored("mark_on.png");
+  markOff_ = Stored("mark_off.png");
   setFont(DialogFont(scale_));
   BuildControls();
   OrderKeyboardStops();
@@ -142,7 +150,7 @@ void SettingsDialog::BuildControls() {
   Place(musicPanel, 12, 12, 400, 124);
   banner = new QLabel(outerPanel);
   Place(banner, 12, 136, 400, 75);
-  banner->setPixmap(QPixmap(assets::PicturePath("banner.png")));
+  banner->setPixmap(Stored("banner.png"));
   banner->setScaledContents(true);
   viewPanel = new ShadedPanel(outerPanel);
   Place(viewPanel, 12, 208, 400, 129);
@@ -326,7 +334,7 @@ void SettingsDialog::Load() {
   distanceValueLabel->setText(QString::number(s.ViewDistance));
   if (s.ViewSpeed >= speedBar->minimum() && s.ViewSpeed <= speedBar->maximum()) speedBar->setValue(s.ViewSpeed);
   speedBar->setEnabled(s.ViewRotation != core::view_rotation::None);
-  QCursor hand(QPixmap(assets::PicturePath("hand.png")), 12, 10);
+  QCursor hand(Stored("hand.png"), 12, 10);
   for (auto* group : {&musicMarks, &musicLabels, &turnMarks, &turnLabels})
     for (QLabel* l : *group) l->setCursor(hand);
   for (QWidget* w : std::initializer_list<QWidget*>{repeatTrackBox, distanceBar, speedBar, okButton, cancelButton, chooseFileButton, pageLink})

@@ -1,80 +1,23 @@
+// The stored pictures decoded by Qt (the Linux build).
+#include <QImage>
+
 #include "platform/desktop/picture_storage.h"
 
-#include <unistd.h>
-
-#include <QFile>
-#include <QString>
-#include <cstdint>
-#include <vector>
-
-#include "platform/system/file_replace.h"
-
 namespace platform {
-namespace {
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
-// The 14-byte file header and the 40-byte information header of an uncompressed 24-bit
-// bitmap stored bottom-up.
-std::vector<uint8_t> BitmapHeaders(const QImage& picture, uint32_t rowBytes) {
-  const uint32_t pixelBytes = rowBytes * uint32_t(picture.height());
-  std::vector<uint8_t> h;
-  h.reserve(54);
-  h.push_back('B');
-  h.push_back('M');
-  PutLe(h, 54 + pixelBytes, 4);
-  PutLe(h, 0, 4);
-  PutLe(h, 54, 4);
-  PutLe(h, 40, 4);
-  PutLe(h, uint32_t(picture.width()), 4);
-  PutLe(h, uint32_t(picture.height()), 4);
-  PutLe(h, 1, 2);   // planes
-  PutLe(h, 24, 2);  // bits per pixel
-  PutLe(h, 0, 4);   // no compression
-  PutLe(h, pixelBytes, 4);
-  PutLe(h, uint32_t(picture.dotsPerMeterX()), 4);
-  PutLe(h, uint32_t(picture.dotsPerMeterY()), 4);
-  PutLe(h, 0, 4);  // colours used
-  PutLe(h, 0, 4);  // important colours
-  return h;
-}
-}  // namespace
-
-// Encoded here rather than by Qt's bitmap writer, which converts the picture twice on the way:
-// the scene's start-up writes a megapixel of texture this way on every run.
-std::vector<uint8_t> EncodeAsBitmap(const QImage& picture) {
-  if (picture.isNull()) return {};
-  const QImage rgb = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
-  const uint32_t rowBytes = (uint32_t(rgb.width()) * 3 + 3) & ~3u;
-  std::vector<uint8_t> data = BitmapHeaders(rgb, rowBytes);
-  const size_t headerBytes = data.size();
-  data.resize(headerBytes + size_t(rowBytes) * size_t(rgb.height()), 0);
-  uint8_t* out = data.data() + headerBytes;
-  for (int y = rgb.height() - 1; y >= 0; --y, out += rowBytes) {
-    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width(); ++x) {
-      out[3 * x] = uint8_t(qBlue(line[x]));
-      out[3 * x + 1] = uint8_t(qGreen(line[x]));
-      out[3 * x + 2] = uint8_t(qRed(line[x]));
-    }
+std::optional<Pixels> DecodePicture(std::span<const uint8_t> stored) {
+  QImage image = QImage::fromData(stored.data(), int(stored.size()));
+  if (image.isNull()) return std::nullopt;
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  Pixels p;
+  p.width = image.width();
+  p.height = image.height();
+  p.dotsPerMeterX = image.dotsPerMeterX();
+  p.dotsPerMeterY = image.dotsPerMeterY();
+  p.argb.resize(size_t(p.width) * size_t(p.height));
+  for (int y = 0; y < p.height; ++y) {
+    const auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    std::copy(line, line + p.width, p.argb.begin() + ptrdiff_t(y) * p.width);
   }
-  return data;
-}
-
-bool WriteWholeFile(const std::vector<uint8_t>& bytes, const std::string& path) {
-  // Written beside and renamed into place: another run reading the file meanwhile sees the
-  // old file or the new one, never half of one; a link standing at the name is replaced,
-  // never written through.
-  return ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-bool SavePictureAsBitmap(const QImage& picture, const std::string& path) {
-  const std::vector<uint8_t> bytes = EncodeAsBitmap(picture);
-  return !bytes.empty() && WriteWholeFile(bytes, path);
-}
-
-bool DeleteFileA(const std::string& path) {
-  return unlink(path.c_str()) == 0;
+  return p;
 }
 }  // namespace platform

@@ -1,19 +1,32 @@
-// Saving a stored picture as a bitmap file, and deleting files.
+// Pictures: the stored ones decoded, written as bitmap files, and files deleted.
 //
-// Provided: a picture saved as a Windows bitmap (24-bit, bottom-up) replacing a file of
+// Provided: a stored JPEG or PNG decoded to pixels (by the window system's own decoder:
+// Qt's on Linux, stb_image's on Windows); pixels encoded as a Windows bitmap (24-bit,
+// bottom-up, byte for byte what Qt's own bitmap writer gives); a file replacing another of
 // that name; deletion of one file. Not provided: other formats, palettes.
 #pragma once
-#include <QImage>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace platform {
-// The bytes of the picture as a 24-bit bitmap file; empty for a null picture.
-std::vector<uint8_t> EncodeAsBitmap(const QImage& picture);
-// Writes the bytes as the file at path, replacing a file of that name.
+// Decoded pixels, rows top-down, each 0xAARRGGBB; the density the file gave (0 unknown).
+struct Pixels {
+  int width = 0, height = 0;
+  int dotsPerMeterX = 0, dotsPerMeterY = 0;
+  std::vector<uint32_t> argb;
+  bool empty() const { return argb.empty(); }
+};
+
+// The stored picture decoded; nothing when it is no picture the decoder reads.
+std::optional<Pixels> DecodePicture(std::span<const uint8_t> stored);
+// The bytes of the picture as a 24-bit bitmap file; empty for an empty picture.
+std::vector<uint8_t> EncodeAsBitmap(const Pixels& picture);
+// Writes the bytes as the file at path, replacing whatever stands at that name.
 bool WriteWholeFile(const std::vector<uint8_t>& bytes, const std::string& path);
-// Both: false for a null picture or a file that cannot be written.
-bool SavePictureAsBitmap(const QImage& picture, const std::string& path);
+// Both: false for an empty picture or a file that cannot be written.
+bool SavePictureAsBitmap(const Pixels& picture, const std::string& path);
 bool DeleteFileA(const std::string& path);
 }  // namespace platform

@@ -15,6 +15,23 @@ namespace {
 struct Expected {
   int index, width, height;
 };
+
+QImage Stored(std::string_view name) {
+  const assets::StoredBytes bytes = assets::Picture(name);
+  return QImage::fromData(bytes.data(), int(bytes.size()));
+}
+QImage Texture(int index) {
+  const assets::StoredBytes bytes = assets::TexturePicture(index);
+  return QImage::fromData(bytes.data(), int(bytes.size()));
+}
+platform::Pixels PixelsOf(const QImage& picture) {
+  if (picture.isNull()) return {};
+  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+  platform::Pixels p{argb.width(), argb.height(), argb.dotsPerMeterX(), argb.dotsPerMeterY(), {}};
+  for (int y = 0; y < argb.height(); ++y)
+    for (int x = 0; x < argb.width(); ++x) p.argb.push_back(argb.pixel(x, y));
+  return p;
+}
 const Expected kTextures[] = {{0, 252, 124}, {1, 252, 124}, {2, 252, 124}, {3, 256, 256}, {4, 252, 124},
                               {5, 252, 124}, {6, 252, 124}, {7, 252, 124}, {8, 252, 124}, {9, 252, 124},
                               {10, 252, 124}, {11, 1020, 1020}, {12, 252, 124}};
@@ -40,25 +57,30 @@ double ColumnDifference(const QImage& img, int a, int b) {
 
 TEST(Pictures, TexturesAreBaselineJpegsOfTheirSizes) {
   for (const Expected& e : kTextures) {
-    QString path = assets::PicturePath(QString("texture%1.jpg").arg(e.index, 2, 10, QChar('0')));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << e.index;
-    auto [baseline, components] = JpegFrame(f.readAll());
+    const assets::StoredBytes stored = assets::TexturePicture(e.index);
+    ASSERT_FALSE(stored.empty()) << e.index;
+    auto [baseline, components] = JpegFrame(QByteArray(reinterpret_cast<const char*>(stored.data()), qsizetype(stored.size())));
     EXPECT_TRUE(baseline) << e.index;
     EXPECT_EQ(components, 3) << e.index;
-    QImage img = assets::TexturePicture(e.index);
+    QImage img = Texture(e.index);
     EXPECT_EQ(img.size(), QSize(e.width, e.height)) << e.index;
+    // The same through the program's own decoding.
+    std::optional<platform::Pixels> decoded = platform::DecodePicture(stored);
+    ASSERT_TRUE(decoded) << e.index;
+    EXPECT_EQ(decoded->width, e.width);
+    EXPECT_EQ(decoded->height, e.height);
   }
-  QImage preview(assets::PicturePath("preview.jpg"));
+  EXPECT_FALSE(platform::DecodePicture(assets::Picture("no-such.png")));
+  QImage preview = Stored("preview.jpg");
   EXPECT_EQ(preview.size(), QSize(152, 112));
   struct Other {
     const char* name;
     QSize size;
   } others[] = {{"banner.png", {400, 75}}, {"mark_on.png", {12, 12}}, {"mark_off.png", {12, 12}},
                 {"hand.png", {32, 32}}, {"icon.png", {32, 32}}};
-  for (const Other& o : others) EXPECT_EQ(QImage(assets::PicturePath(o.name)).size(), o.size) << o.name;
+  for (const Other& o : others) EXPECT_EQ(Stored(o.name).size(), o.size) << o.name;
   // The hand is monochrome with its fingertip at the hot spot (12, 10).
-  QImage hand(assets::PicturePath("hand.png"));
+  QImage hand = Stored("hand.png");
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       QColor c = hand.pixelColor(x, y);
@@ -72,7 +94,7 @@ TEST(Pictures, TexturesAreBaselineJpegsOfTheirSizes) {
 TEST(Pictures, MapsWrapWithoutASeam) {
   for (const Expected& e : kTextures) {
     if (e.index == 6 || e.index == 11) continue;  // the ring grain and the star field are not maps
-    QImage img = assets::TexturePicture(e.index);
+    QImage img = Texture(e.index);
     double seam = ColumnDifference(img, img.width() - 1, 0);
     double neighbours = (ColumnDifference(img, 0, 1) + ColumnDifference(img, img.width() - 2, img.width() - 1)) / 2;
     EXPECT_LT(seam, neighbours * 2.5 + 6) << "texture " << e.index;
@@ -105,19 +127,19 @@ TEST(TextureFiles, BitmapsAreTheBytesQtsOwnWriterGives) {
       for (int x = 0; x < size.width(); ++x) p.setPixel(x, y, qRgb(40 * x + 7, 30 * y + 11, 255 - 9 * (x + y)));
     pictures.push_back(p);
   }
-  for (const Expected& e : kTextures) pictures.push_back(assets::TexturePicture(e.index));
+  for (const Expected& e : kTextures) pictures.push_back(Texture(e.index));
   for (size_t i = 0; i < pictures.size(); ++i) {
     std::string ours = dir / "ours.bmp", qts = dir / "qts.bmp";
-    ASSERT_TRUE(platform::SavePictureAsBitmap(pictures[i], ours)) << i;
+    ASSERT_TRUE(platform::SavePictureAsBitmap(PixelsOf(pictures[i]), ours)) << i;
     ASSERT_TRUE(pictures[i].convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(qts), "BMP"));
     QFile a(QString::fromStdString(ours)), b(QString::fromStdString(qts));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_TRUE(a.readAll() == b.readAll()) << "picture " << i << " of " << pictures[i].width() << " x "
                                             << pictures[i].height();
   }
-  EXPECT_FALSE(platform::SavePictureAsBitmap(pictures[0], dir.path()));  // a folder of that name
-  EXPECT_FALSE(platform::SavePictureAsBitmap(pictures[0], dir / "missing/folder.bmp"));
-  EXPECT_FALSE(platform::SavePictureAsBitmap(QImage(), dir / "none.bmp"));
+  EXPECT_FALSE(platform::SavePictureAsBitmap(PixelsOf(pictures[0]), dir.path()));  // a folder of that name
+  EXPECT_FALSE(platform::SavePictureAsBitmap(PixelsOf(pictures[0]), dir / "missing/folder.bmp"));
+  EXPECT_FALSE(platform::SavePictureAsBitmap(platform::Pixels{}, dir / "none.bmp"));
 }
 
 TEST(Meshes, SphereAndRingFitTheCatalogue) {

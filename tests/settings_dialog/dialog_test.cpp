@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "assets/embedded_pictures.h"
 #include "platform/system/codepage.h"
 #include "platform/x11/zoom_animation.h"
 #include "settings_dialog/dialog_layout.h"
@@ -30,7 +31,8 @@ struct DialogFixture {
     QApplication::processEvents();
   }
   bool MarkSelected(QLabel* mark) const {
-    return mark->pixmap().toImage() == QPixmap(":/pictures/mark_on.png").toImage();
+    const assets::StoredBytes on = assets::Picture("mark_on.png");
+    return mark->pixmap().toImage() == QImage::fromData(on.data(), int(on.size()));
   }
   std::string IniFile() const { return dir / "Tessarin.ini"; }
 };
