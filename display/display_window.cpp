@@ -48,9 +48,6 @@ class MirrorBand : public QWidget {
 };
 
 namespace {
-constexpr int kRenderIntervalMs = 10;
-constexpr int kCdMonitorIntervalMs = 200;
-constexpr int kMp3CheckIntervalMs = 1000;
 constexpr int kSightCheckMs = 250;
 
 int KeyCodeOf(const QKeyEvent* e) {
@@ -69,8 +66,7 @@ std::vector<platform::gl::DeviceKind> DeviceKindsToTry() {
 DisplayWindow::DisplayWindow(core::ProcessState& state, music::MusicPlayer& music, scene::RandomSequence& random)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                            Qt::WindowStaysOnTopHint),
-      state_(state), music_(music), random_(random),
-      frame_(fields_, state.settings, [] { return platform::GetTickCount(); }) {
+      state_(state), session_(state, music, random, *this) {
   setWindowTitle(kCaption);
   setMouseTracking(true);
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -80,15 +76,12 @@ DisplayWindow::DisplayWindow(core::ProcessState& state, music::MusicPlayer& musi
   drawingArea_->setFocusPolicy(Qt::StrongFocus);
   drawingArea_->installEventFilter(this);
   frameTimer.setTimerType(Qt::PreciseTimer);
-  frameTimer.setInterval(kRenderIntervalMs);
+  frameTimer.setInterval(DisplaySession::kFrameIntervalMs);
   connect(&frameTimer, &QTimer::timeout, this, [this] { RenderFrame(); });
-  cdMonitorTimer.setInterval(kCdMonitorIntervalMs);
-  connect(&cdMonitorTimer, &QTimer::timeout, this, [this] {
-    music_.MonitorCd();
-    if (!music_.CdMonitorActive) cdMonitorTimer.stop();  // the monitor switched itself off
-  });
-  mp3RepeatTimer.setInterval(kMp3CheckIntervalMs);
-  connect(&mp3RepeatTimer, &QTimer::timeout, this, [this] { music_.RepeatMp3(); });
+  cdMonitorTimer.setInterval(DisplaySession::kCdMonitorIntervalMs);
+  connect(&cdMonitorTimer, &QTimer::timeout, this, [this] { session_.CdMonitorTick(); });
+  mp3RepeatTimer.setInterval(DisplaySession::kMp3RepeatIntervalMs);
+  connect(&mp3RepeatTimer, &QTimer::timeout, this, [this] { session_.Mp3RepeatTick(); });
 }
 
 DisplayWindow::~DisplayWindow() {
@@ -131,10 +124,7 @@ void DisplayWindow::Load() {
   drawingArea_->setAttribute(Qt::WA_NoSystemBackground);
   platform::PaintBackgroundBlack(uint32_t(winId()));
   PlaceDrawingArea();
-  scene::ClaimTextureFiles(state_.ProgramFolder());
-  scene::WriteTextureFiles(state_.ProgramFolder());
-  scene::DeleteTextureFilesAtExit(state_.ProgramFolder());
-  if (!InitDevice()) {
+  if (!session_.Load(playMusic_)) {
     // No device of either kind: leave the desktop as it was and say why.
     std::fprintf(stderr, "tessarin: no rendering device could be created on this display\n");
     Unload();
@@ -142,13 +132,6 @@ void DisplayWindow::Load() {
     EndProcess(1);
     return;
   }
-  device_->CaptureFrames(!mirrors_.empty());  // the picture the other monitors show
-  scene::BuildScene(fields_, random_, state_.ProgramFolder());
-  CreateLabelFont();
-  QSize area = drawingArea_->size() * devicePixelRatioF();
-  frame_.SetupCamera(area.width(), area.height());
-  frame_.ArmViewpoint();
-  if (playMusic_) StartMusic();
   if (host_) {
     ShowInHost();
   } else {
@@ -171,7 +154,6 @@ void DisplayWindow::Load() {
     QTimer::singleShot(0, this, [this] { FollowScreens(); });
   });
   connect(qApp, &QGuiApplication::screenRemoved, this, [this] { QTimer::singleShot(0, this, [this] { FollowScreens(); }); });
-  frameTimer.start();
 }
 
 void DisplayWindow::WatchScreen(QScreen* screen) {
@@ -245,27 +227,12 @@ void DisplayWindow::PlaceDrawingArea() {
 
 void DisplayWindow::FollowScreens() {
   // Monitors added, removed, resized or turned: the window and its bands are laid out again.
-  if (unloaded_) return;
+  if (session_.Unloaded()) return;
   if (!host_) setGeometry(DesktopArea());
   PlaceDrawingArea();
   if (device_ && device_->FollowAreaSize(drawingArea_->size())) {
     const QSize area = drawingArea_->size() * devicePixelRatioF();
-    frame_.ResizeView(area.width(), area.height());
-  }
-}
-
-void DisplayWindow::StartMusic() {
-  const core::Settings& s = state_.settings;
-  if (s.MusicKind == core::music_kind::Cd) {
-    music_.OpenCd();
-    cdMonitorTimer.start();
-  } else if (s.MusicKind == core::music_kind::File) {
-    MusicFileKind kind = MusicFileKindOf(s.MusicFile);
-    if (kind == MusicFileKind::Wav) music_.PlayWav();
-    if (kind == MusicFileKind::Mp3) {
-      music_.PlayMp3();
-      mp3RepeatTimer.start();
-    }
+    session_.ResizeView(area.width(), area.height());
   }
 }
 
@@ -280,7 +247,7 @@ void DisplayWindow::HoldGrabWhileSaverRuns() {
   });
 }
 
-bool DisplayWindow::InitDevice() {
+bool DisplayWindow::CreateDevice(scene::DisplayFields& fields) {
   d3dx_ = platform::gl::CreateD3DX();
   for (platform::gl::DeviceKind kind : DeviceKindsToTry()) {
     std::string why;
@@ -295,27 +262,59 @@ bool DisplayWindow::InitDevice() {
     FollowSight();
   };
   device_->onInput = [this](QEvent* e) { HandleAreaInput(e); };
-  fields_.Device = device_.get();
-  fields_.D3DX = d3dx_.get();
+  device_->CaptureFrames(!mirrors_.empty());  // the picture the other monitors show
+  fields.Device = device_.get();
+  fields.D3DX = d3dx_.get();
   return true;
 }
 
-void DisplayWindow::ReleaseDevice() {
-  fields_.Device = nullptr;
+void DisplayWindow::ReleaseDevice(scene::DisplayFields& fields) {
+  fields.Device = nullptr;
   device_.reset();
-  fields_.D3DX = nullptr;
+  fields.D3DX = nullptr;
   d3dx_.reset();
 }
 
-void DisplayWindow::CreateLabelFont() {
-  if (!d3dx_ || !device_) return;
-  d3d::FontHandle handle{"Arial", 8, true};
-  if (d3d::FAILED(d3dx_->CreateFont(device_.get(), handle, &fields_.LabelFont)))
-    platform::DebugSkip("label font", "cannot be created");
+std::pair<int, int> DisplayWindow::AreaPixels() {
+  const QSize area = drawingArea_->size() * devicePixelRatioF();
+  return {area.width(), area.height()};
+}
+
+QTimer& DisplayWindow::TimerOf(DisplayTimer timer) {
+  switch (timer) {
+    case DisplayTimer::CdMonitor: return cdMonitorTimer;
+    case DisplayTimer::Mp3Repeat: return mp3RepeatTimer;
+    case DisplayTimer::Frame: break;
+  }
+  return frameTimer;
+}
+
+void DisplayWindow::RunTimer(DisplayTimer timer, bool run) {
+  QTimer& t = TimerOf(timer);
+  if (run) t.start();
+  else t.stop();
+}
+
+bool DisplayWindow::TimerRunning(DisplayTimer timer) {
+  return TimerOf(timer).isActive();
+}
+
+int DisplayWindow::ShowCursor(bool show) {
+  return platform::ShowCursor(show);
+}
+
+void DisplayWindow::SetSaverRunning(bool running) {
+  platform::SetSaverRunning(running);
+}
+
+bool DisplayWindow::VerifyPassword() {
+  // A run with the password on is locked by the lock's own process, which asks for the
+  // password; this window never lets such a run end by itself.
+  return false;
 }
 
 void DisplayWindow::FollowSight() {
-  if (unloaded_ || !sight_) return;
+  if (session_.Unloaded() || !sight_) return;
   const bool seen = sight_->Seen();
   if (seen && !frameTimer.isActive()) {
     frameTimer.start();
@@ -326,14 +325,14 @@ void DisplayWindow::FollowSight() {
 }
 
 void DisplayWindow::RenderFrame() {
-  if (unloaded_ || !device_) return;
+  if (session_.Unloaded() || !device_) return;
   // The host's window (and ours inside it) may have gone since the last look.
   if (host_ && !platform::WindowExists(host_)) {
     EndWithHostWindow();
     return;
   }
   if (grabWanted_ && !grabHeld_) grabHeld_ = platform::GrabInput(windowHandle());  // retried until held
-  frame_.RenderFrame();
+  session_.RenderFrame();
   if (!mirrors_.empty()) {
     const QImage picture = device_->GrabFrame();
     for (MirrorBand* mirror : mirrors_) mirror->Show(picture);
@@ -341,12 +340,8 @@ void DisplayWindow::RenderFrame() {
 }
 
 void DisplayWindow::Unload() {
-  if (unloaded_) return;
-  unloaded_ = true;
-  frameTimer.stop();
   sightCheck_.stop();
-  scene::DeleteTextureFiles(state_.ProgramFolder());
-  ReleaseDevice();
+  session_.Unload();
 }
 
 void DisplayWindow::EndProcess(int code) {
@@ -354,62 +349,14 @@ void DisplayWindow::EndProcess(int code) {
   _exit(code);  // no further event handler runs, and nothing draws on a released device
 }
 
-SessionExitServices DisplayWindow::ExitServices() {
-  SessionExitServices s;
-  s.showCursor = [](bool show) { return platform::ShowCursor(show); };
-  // A run with the password on is locked by the lock's own process, which asks for the
-  // password; this window never lets such a run end by itself.
-  s.verifyPassword = [] { return false; };
-  s.cdMonitorEnabled = [this] { return cdMonitorTimer.isActive(); };
-  s.disableCdMonitor = [this] { cdMonitorTimer.stop(); };
-  s.closeCd = [this] { music_.CloseCd(); };
-  s.stopWav = [this] { music_.StopWav(); };
-  s.closeMp3 = [this] { music_.CloseMp3(); };
-  s.setSaverRunning = [](bool running) { platform::SetSaverRunning(running); };
-  s.unloadForm = [this] { Unload(); };
-  s.endProcess = [this] { EndProcess(0); };
-  return s;
-}
-
-void DisplayWindow::EndSession() {
-  if (inEndSession_) return;  // the password prompt is open: nothing else starts the end
-  inEndSession_ = true;
-  display::EndSession(state_, ExitServices());
-  inEndSession_ = false;
-}
-
-void DisplayWindow::KeyDown(int keyCode) {
-  switch (KeyDownAction(keyCode, state_.settings.MusicKind)) {
-    case KeyAction::PreviousCdTrack: music_.PreviousCdTrack(); break;
-    case KeyAction::NextCdTrack: music_.NextCdTrack(); break;
-    case KeyAction::EndSession: EndSession(); break;
-  }
-}
-
-void DisplayWindow::WindowMouseDown() {
-  EndSession();
-}
-
-void DisplayWindow::AreaMouseDown() {
-  EndSession();
-}
-
-void DisplayWindow::WindowMouseMove(float x, float y) {
-  if (MouseMoveEndsSession(formMove_, x, y, state_.IsTestMode())) EndSession();
-}
-
-void DisplayWindow::AreaMouseMove(float x, float y) {
-  if (MouseMoveEndsSession(areaMove_, x, y, state_.IsTestMode())) EndSession();
-}
-
 void DisplayWindow::HandleAreaInput(QEvent* e) {
   if (host_) return;  // in another program's window, input is that program's business
   switch (e->type()) {
-    case QEvent::KeyPress: KeyDown(KeyCodeOf(static_cast<QKeyEvent*>(e))); break;
-    case QEvent::MouseButtonPress: AreaMouseDown(); break;
+    case QEvent::KeyPress: session_.KeyDown(KeyCodeOf(static_cast<QKeyEvent*>(e))); break;
+    case QEvent::MouseButtonPress: session_.AreaMouseDown(); break;
     case QEvent::MouseMove: {
       QPointF p = static_cast<QMouseEvent*>(e)->position();
-      AreaMouseMove(float(p.x()), float(p.y()));
+      session_.AreaMouseMove(float(p.x()), float(p.y()));
       break;
     }
     default: break;
@@ -417,21 +364,21 @@ void DisplayWindow::HandleAreaInput(QEvent* e) {
 }
 
 void DisplayWindow::keyPressEvent(QKeyEvent* e) {
-  if (!host_) KeyDown(KeyCodeOf(e));
+  if (!host_) session_.KeyDown(KeyCodeOf(e));
 }
 
 void DisplayWindow::mousePressEvent(QMouseEvent*) {
-  if (!host_) WindowMouseDown();
+  if (!host_) session_.WindowMouseDown();
 }
 
 void DisplayWindow::mouseMoveEvent(QMouseEvent* e) {
-  if (!host_) WindowMouseMove(float(e->position().x()), float(e->position().y()));
+  if (!host_) session_.WindowMouseMove(float(e->position().x()), float(e->position().y()));
 }
 
 void DisplayWindow::closeEvent(QCloseEvent* e) {
   // A close from outside ends the run like a key: a locked run still asks for the password.
   e->ignore();
-  if (!host_) EndSession();
+  if (!host_) session_.EndSession();
 }
 
 bool DisplayWindow::eventFilter(QObject* watched, QEvent* e) {

@@ -1,5 +1,7 @@
-// The full-screen display: a black window over the whole screen with the scene drawn
-// in a band across its middle, its three timers, and the input that ends the run.
+// The full-screen display's Qt window (Linux): a black window over every monitor with the
+// scene drawn in a band across the middle, the three timers, the input passed on, and what
+// only Linux has (drawing inside another program's window, the grabs of a saver run, other
+// monitors' bands, nothing drawn while nobody can see). What the run does is DisplaySession's.
 #pragma once
 #include <QTimer>
 #include <QWidget>
@@ -11,8 +13,10 @@
 #include "core/captions.h"
 #include "core/process_state.h"
 #include "display/band_layout.h"
+#include "display/display_session.h"
 #include "display/session_input.h"
 #include "music/music_player.h"
+#include <utility>
 #include "platform/render/gl_device.h"
 #include "platform/x11/sight.h"
 #include "scene/catalogue.h"
@@ -21,7 +25,7 @@
 namespace display {
 class MirrorBand;
 
-class DisplayWindow : public QWidget {
+class DisplayWindow : public QWidget, public DisplayHost {
   Q_OBJECT
  public:
   static constexpr const char* kCaption = core::kDisplayCaption;
@@ -38,23 +42,21 @@ class DisplayWindow : public QWidget {
   void Load();
   void Unload();
 
-  // The device procedures of the form.
-  bool InitDevice();
-  void ReleaseDevice();
-  void CreateLabelFont();
-
-  // Input handlers.
-  void KeyDown(int keyCode);
-  void WindowMouseDown();
-  void AreaMouseDown();
-  void WindowMouseMove(float x, float y);
-  void AreaMouseMove(float x, float y);
-  void EndSession();
-
   QWidget* drawingArea() const { return drawingArea_; }
   QTimer frameTimer, mp3RepeatTimer, cdMonitorTimer;
   platform::gl::GlDevice* Device() const { return device_.get(); }
-  const scene::DisplayFields& Fields() const { return fields_; }
+  DisplaySession& Session() { return session_; }
+
+  // DisplayHost.
+  bool CreateDevice(scene::DisplayFields& fields) override;
+  void ReleaseDevice(scene::DisplayFields& fields) override;
+  std::pair<int, int> AreaPixels() override;
+  void RunTimer(DisplayTimer timer, bool run) override;
+  bool TimerRunning(DisplayTimer timer) override;
+  int ShowCursor(bool show) override;
+  void SetSaverRunning(bool running) override;
+  bool VerifyPassword() override;
+  void EndProcess(int code) override;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -66,10 +68,9 @@ class DisplayWindow : public QWidget {
  private:
   void RenderFrame();
   void PlaceDrawingArea();
-  void StartMusic();
   void HoldGrabWhileSaverRuns();
   void HandleAreaInput(QEvent* e);
-  void EndProcess(int code);
+  QTimer& TimerOf(DisplayTimer timer);
   void ShowInHost();
   void EndWithHostWindow();  // the host's window has gone: so does this run
   static QRect DesktopArea();
@@ -78,17 +79,12 @@ class DisplayWindow : public QWidget {
   void FollowScreens();
   void WatchScreen(class QScreen* screen);
   QSize DevicePixelSize() const;
-  SessionExitServices ExitServices();
 
   core::ProcessState& state_;
-  music::MusicPlayer& music_;
-  scene::RandomSequence& random_;
   QWidget* drawingArea_ = nullptr;
   std::unique_ptr<platform::gl::GlDevice> device_;
   std::unique_ptr<d3d::D3DX8> d3dx_;
-  scene::DisplayFields fields_;
-  scene::SceneFrame frame_;
-  FirstMoveRecord formMove_, areaMove_;
+  DisplaySession session_;
   void FollowSight();
 
   std::vector<MirrorBand*> mirrors_;  // children of this window
@@ -99,7 +95,5 @@ class DisplayWindow : public QWidget {
   QTimer hostWatch_;
   bool grabWanted_ = false;
   bool grabHeld_ = false;
-  bool inEndSession_ = false;
-  bool unloaded_ = false;
 };
 }  // namespace display
