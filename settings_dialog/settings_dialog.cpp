@@ -27,7 +27,6 @@ const char* const kDialogFont = "ＭＳ Ｐゴシック";
 // 9 points at 96 pixels per inch. With IPAPGothic standing in for the named face, every
 // caption fits the width its label has, and the link's underline falls inside its 13 rows.
 constexpr int kFontPixels = 12;
-constexpr int kDistanceStart = 0, kSpeedStart = 10;
 
 QFont DialogFont(double scale, bool underline = false) {
   QFont::insertSubstitution(kDialogFont, "IPAPGothic");
@@ -38,14 +37,11 @@ QFont DialogFont(double scale, bool underline = false) {
   return font;
 }
 
-// The check box's values: 0 empty, 1 ticked, 2 greyed; a value it cannot show leaves it empty.
-Qt::CheckState CheckStateOf(int16_t value) {
-  using namespace core::show_names;
-  return value == Shown ? Qt::Checked : value == Greyed ? Qt::PartiallyChecked : Qt::Unchecked;
+Qt::CheckState CheckStateOf(NamesBox box) {
+  return box == NamesBox::Ticked ? Qt::Checked : box == NamesBox::Greyed ? Qt::PartiallyChecked : Qt::Unchecked;
 }
-int16_t CheckValueOf(Qt::CheckState state) {
-  using namespace core::show_names;
-  return state == Qt::Checked ? Shown : state == Qt::PartiallyChecked ? Greyed : Hidden;
+NamesBox NamesBoxOf(Qt::CheckState state) {
+  return state == Qt::Checked ? NamesBox::Ticked : state == Qt::PartiallyChecked ? NamesBox::Greyed : NamesBox::Empty;
 }
 
 // A path as the two-line file box shows it: whole when it fits one line; otherwise the
@@ -124,7 +120,8 @@ void ShadedPanel::paintEvent(QPaintEvent*) {
   }
 }
 
-SettingsDialog::SettingsDialog(core::ProcessState& state) : QDialog(nullptr), state_(state), scale_(ScaleForScreen()) {
+SettingsDialog::SettingsDialog(core::ProcessState& state)
+    : QDialog(nullptr), state_(state), model_(state), scale_(ScaleForScreen()) {
   setWindowTitle(kCaption);
   platform::UseQtTextsInJapanese();
   setWindowIcon(QIcon(Stored("icon.png")));
@@ -210,7 +207,7 @@ void SettingsDialog::BuildControls() {
   Place(distanceBar, 36, 56, 157, 17);
   distanceBar->setRange(-200, 100);
   distanceBar->setPageStep(10);
-  distanceBar->setValue(kDistanceStart);
+  distanceBar->setValue(DialogModel::kDistanceStart);
   earthDistanceHint = MakeLabel(viewPanel, "(-160 : 地球位置)", {64, 76, 101, 13});
   earthDistanceHint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   namesCaption = MakeLabel(viewPanel, "惑星名の表示", {16, 96, 78, 13});
@@ -230,7 +227,7 @@ void SettingsDialog::BuildControls() {
   Place(speedBar, 316, 80, 69, 17);
   speedBar->setRange(1, 20);
   speedBar->setPageStep(5);
-  speedBar->setValue(kSpeedStart);
+  speedBar->setValue(DialogModel::kSpeedStart);
   slowLabel = MakeLabel(viewPanel, "遅い", {316, 100, 25, 13});
   fastLabel = MakeLabel(viewPanel, "速い", {360, 100, 25, 13});
 
@@ -316,24 +313,23 @@ bool SettingsDialog::StepChoice(QObject* watched, int step) {
 }
 
 void SettingsDialog::Load() {
-  const core::Settings& s = state_.settings;
+  const LoadedControls c = model_.Load();
   CentreOnScreen();
-  ShowMarks(musicMarks, musicLabels, kMusicChoicesTopDown, s.MusicKind);
-  ShowMarks(turnMarks, turnLabels, kTurnChoicesTopDown, s.ViewRotation);
-  showNamesBox->setCheckState(CheckStateOf(s.ShowNames));
-  repeatTrackBox->setEnabled(s.MusicKind == core::music_kind::Cd);
-  chooseFileButton->setEnabled(s.MusicKind == core::music_kind::File);
-  for (int i = 0; i <= 20; ++i) repeatTrackBox->addItem(QString::fromStdString(FormatRepeat(i)));
+  ShowMarks(musicMarks, musicLabels, kMusicChoicesTopDown, c.musicChoice);
+  ShowMarks(turnMarks, turnLabels, kTurnChoicesTopDown, c.turnChoice);
+  showNamesBox->setCheckState(CheckStateOf(c.names));
+  repeatTrackBox->setEnabled(c.repeatEnabled);
+  chooseFileButton->setEnabled(c.fileEnabled);
+  for (const std::string& item : c.repeatItems) repeatTrackBox->addItem(QString::fromStdString(item));
   // The arrows step from the shown track: the list's current item is the loaded one.
-  const QString repeat = QString::fromStdString(FormatRepeat(s.MusicRepeat));
+  const QString repeat = QString::fromStdString(c.repeatText);
   if (int index = repeatTrackBox->findText(repeat); index >= 0) repeatTrackBox->setCurrentIndex(index);
   repeatTrackBox->setEditText(repeat);
-  ShowMusicFile(s.MusicFile);
-  // A stored value the bar cannot hold is not applied: the bar keeps its start position.
-  if (s.ViewDistance >= distanceBar->minimum() && s.ViewDistance <= distanceBar->maximum()) distanceBar->setValue(s.ViewDistance);
-  distanceValueLabel->setText(QString::number(s.ViewDistance));
-  if (s.ViewSpeed >= speedBar->minimum() && s.ViewSpeed <= speedBar->maximum()) speedBar->setValue(s.ViewSpeed);
-  speedBar->setEnabled(s.ViewRotation != core::view_rotation::None);
+  ShowMusicFile(c.musicFile);
+  if (c.distance) distanceBar->setValue(*c.distance);
+  distanceValueLabel->setText(QString::fromStdString(c.distanceShown));
+  if (c.speed) speedBar->setValue(*c.speed);
+  speedBar->setEnabled(c.speedEnabled);
   QCursor hand(Stored("hand.png"), 12, 10);
   for (auto* group : {&musicMarks, &musicLabels, &turnMarks, &turnLabels})
     for (QLabel* l : *group) l->setCursor(hand);
@@ -355,35 +351,28 @@ void SettingsDialog::ShowMusicFile(const std::string& path) {
 }
 
 void SettingsDialog::ChooseMusic(int i) {
-  chooseFileButton->setEnabled(false);
-  repeatTrackBox->setEnabled(false);
+  const Enabled e = model_.ChooseMusic(i);
+  chooseFileButton->setEnabled(e.file);
+  repeatTrackBox->setEnabled(e.repeat);
   ShowMarks(musicMarks, musicLabels, kMusicChoicesTopDown, i);
-  if (i == core::music_kind::Cd) repeatTrackBox->setEnabled(true);
-  if (i == core::music_kind::File) chooseFileButton->setEnabled(true);
-  state_.settings.MusicKind = int16_t(i);
 }
 
 void SettingsDialog::ChooseTurning(int i) {
+  const Enabled e = model_.ChooseTurning(i);
   ShowMarks(turnMarks, turnLabels, kTurnChoicesTopDown, i);
-  state_.settings.ViewRotation = int16_t(i);
-  speedBar->setEnabled(i != core::view_rotation::None);
+  speedBar->setEnabled(e.speed);
 }
 
 void SettingsDialog::ChooseMusicFile() {
   std::string chosen = platform::GetOpenFileNameA(this, "ﾌｧｲﾙを開く", "BGMﾌｧｲﾙ (MP3 WAV)", "*.MP3 *.WAV");
   if (chosen.empty()) return;  // cancelled: nothing changes
-  state_.settings.MusicFile = chosen;
+  model_.ChooseFile(chosen);
   ShowMusicFile(chosen);
 }
 
 void SettingsDialog::Confirm() {
-  core::Settings& s = state_.settings;
-  // A repeat text that is no track number keeps the track loaded with the settings.
-  if (std::optional<int16_t> repeat = RepeatFromText(repeatTrackBox->currentText().toStdString())) s.MusicRepeat = *repeat;
-  s.ViewDistance = int16_t(distanceBar->value());
-  s.ViewSpeed = int16_t(speedBar->value());
-  s.ShowNames = CheckValueOf(showNamesBox->checkState());
-  core::WriteAllSettings(s, state_.SettingsFile());
+  model_.Confirm(repeatTrackBox->currentText().toStdString(), distanceBar->value(), speedBar->value(),
+                 NamesBoxOf(showNamesBox->checkState()));
   accept();
 }
 

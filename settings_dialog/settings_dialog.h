@@ -11,6 +11,7 @@
 
 #include "core/captions.h"
 #include "core/process_state.h"
+#include "settings_dialog/dialog_model.h"
 
 namespace settings_dialog {
 
@@ -101,6 +102,7 @@ class SettingsDialog : public QDialog {
   void CentreOnScreen();
 
   core::ProcessState& state_;
+  DialogModel model_;
   double scale_ = 1;
   QPixmap markOn_, markOff_;
   bool zoomedClosed_ = false;

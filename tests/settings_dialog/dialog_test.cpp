@@ -32,7 +32,9 @@ struct DialogFixture {
   }
   bool MarkSelected(QLabel* mark) const {
     const assets::StoredBytes on = assets::Picture("mark_on.png");
-    return mark->pixmap().toImage() == QImage::fromData(on.data(), int(on.size()));
+    QPixmap expected;
+    expected.loadFromData(on.data(), uint(on.size()));
+    return mark->pixmap().toImage() == expected.toImage();
   }
   std::string IniFile() const { return dir / "Tessarin.ini"; }
 };
