@@ -4,11 +4,7 @@
 
 #include "core/captions.h"
 #include "platform/system/debug_log.h"
-#include "platform/system/instance_lock.h"
 #include "platform/system/registry.h"
-#include "platform/x11/cursor.h"
-#include "platform/x11/saver_flag.h"
-#include "platform/x11/x11_windows.h"
 
 namespace app {
 
@@ -17,13 +13,14 @@ AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
   using namespace core;
   const std::string& argumentText = state.ArgumentText();
   std::optional<LaunchMode> mode = LaunchModeOf(argumentText);
-  // A saver run with the password on is a screen lock, and the lock comes first: nothing is
-  // searched or loaded before its cover and grabs. No window another program makes can stop
-  // it, and an open settings dialog of ours stays under it; only a second lock is refused
-  // (by the lock itself).
+  // Where the program locks the screen itself (Linux), a saver run with the password on is a
+  // screen lock, and the lock comes first: nothing is searched or loaded before its cover and
+  // grabs. No window another program makes can stop it, and an open settings dialog of ours
+  // stays under it; only a second lock is refused (by the lock itself). Where the system
+  // guards the saver (Windows), the run goes on and asks the system's prompt at its end.
   if (mode == LaunchMode::Saver) {
     state.session.PasswordRequired = services.readPasswordFlag();
-    if (state.session.PasswordRequired != 0) {
+    if (state.session.PasswordRequired != 0 && next.lockScreen) {
       next.lockScreen();
       return AfterStartUp::EndProcess;
     }
@@ -85,22 +82,5 @@ int16_t ReadPasswordFlagFromRegistry() {
   }
   RegCloseKey(key);
   return flag;
-}
-
-StartUpServices PlatformStartUpServices(platform::InstanceLock& oneCopy) {
-  StartUpServices s;
-  s.windowWithCaptionExists = [](const std::string& caption) {
-    return platform::FindProgramWindow(caption) != 0;
-  };
-  s.claimOneCopy = [&oneCopy](bool hold) { return oneCopy.Take(hold); };
-  s.foregroundWindow = [] { return platform::GetForegroundWindow(); };
-  s.changeSaverPassword = [](uint32_t) {
-    // The saver password is the user's login password here; there is nothing to change.
-    platform::DebugSkip("password change", "not present on this system");
-  };
-  s.setSaverRunning = [](bool running) { platform::SetSaverRunning(running); };
-  s.showCursor = [](bool show) { return platform::ShowCursor(show); };
-  s.readPasswordFlag = [] { return ReadPasswordFlagFromRegistry(); };
-  return s;
 }
 }  // namespace app

@@ -30,7 +30,8 @@ struct StartUpContinuations {
   std::function<void()> showSettingsDialogModal;
   std::function<void()> loadDisplayForm;
   // A saver run with the password on: the process becomes the screen lock (it returns only
-  // when the lock could not be started).
+  // when the lock could not be started). Empty where the system's own prompt guards the run
+  // (Windows): the display asks it when the run ends.
   std::function<void()> lockScreen;
 };
 

@@ -1,10 +1,8 @@
 #include "scene/texture_file_names.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "platform/system/debug_log.h"
@@ -60,7 +58,9 @@ void DeleteTextureFiles(const std::string& folder) {
   }
   for (int i = 0; i < kTextureCount; ++i) {
     std::string path = platform::JoinProgramPath(folder, TextureFileName(i));
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) platform::DebugSkip("texture files", "cannot delete " + path);
+    std::error_code error;  // a file that is not there is no failure
+    if (!std::filesystem::remove(std::filesystem::u8path(path), error) && error)
+      platform::DebugSkip("texture files", "cannot delete " + path);
   }
   TextureFilesUse().Leave();  // a run starting now may write them again
 }

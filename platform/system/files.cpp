@@ -57,15 +57,6 @@ std::string ExecutableFolder() {
   return ec ? fs::current_path().string() : self.parent_path().string();
 }
 
-std::string JoinProgramPath(std::string_view folder, std::string_view name) {
-  std::string out(folder);
-  std::string_view rest = name;
-  while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.remove_prefix(1);
-  if (out.empty() || out.back() != '/') out += '/';
-  out += rest;
-  return out;
-}
-
 bool IsReadableRegularFile(const std::string& path) {
   if (path.empty()) return false;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

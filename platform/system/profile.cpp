@@ -1,11 +1,8 @@
 #include "platform/system/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -23,7 +20,7 @@ struct Line {
 };
 
 std::optional<std::string> ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(fileName), std::ios::binary);  // UTF-8 names on every system
   if (!in) return std::nullopt;
   std::ostringstream ss;
   ss << in.rdbuf();

@@ -3,7 +3,7 @@
 #include <Qt>
 
 #include "core/process_state.h"
-#include "display/key_codes.h"
+#include "display/linux/key_codes.h"
 #include "display/session_input.h"
 
 using namespace display;

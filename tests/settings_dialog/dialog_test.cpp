@@ -12,7 +12,7 @@
 #include "platform/x11/zoom_animation.h"
 #include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/dialog_values.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/linux/settings_dialog.h"
 #include "tests/support/temp_dir.h"
 
 using namespace settings_dialog;

@@ -1,4 +1,4 @@
-#include "preview/preview_window.h"
+#include "preview/linux/preview_window.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "display/key_codes.h"
+#include "display/linux/key_codes.h"
 
 #include <Qt>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "display/display_window.h"
+#include "display/linux/display_window.h"
 
 #include <unistd.h>
 
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/key_codes.h"
+#include "display/linux/key_codes.h"
 #include "platform/desktop/termination.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
@@ -49,6 +49,13 @@ class MirrorBand : public QWidget {
 
 namespace {
 constexpr int kSightCheckMs = 250;
+
+Area AreaOf(const QRect& r) {
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+QRect RectOf(const Area& a) {
+  return QRect(a.x, a.y, a.width, a.height);
+}
 
 int KeyCodeOf(const QKeyEvent* e) {
   return WindowsKeyCodeOf(e->key());
@@ -205,21 +212,21 @@ void DisplayWindow::PlaceDrawingArea() {
   // A band on every monitor the window covers (the screen, or the host's window): as wide as
   // the monitor, half as high, centred vertically. The scene is drawn once, in the primary
   // monitor's band; the others show that picture scaled.
-  std::vector<QRect> monitors;
+  std::vector<Area> monitors;
   int primary = -1;
   for (QScreen* screen : QGuiApplication::screens()) {
     if (screen == QGuiApplication::primaryScreen()) primary = int(monitors.size());
-    monitors.push_back(screen->geometry());
+    monitors.push_back(AreaOf(screen->geometry()));
   }
-  const BandLayout layout = LayOutBands(WindowOnScreen(), monitors, primary);
-  drawingArea_->setGeometry(layout.drawing);
+  const BandLayout layout = LayOutBands(AreaOf(WindowOnScreen()), monitors, primary);
+  drawingArea_->setGeometry(RectOf(layout.drawing));
   while (mirrors_.size() > layout.mirrors.size()) {
     delete mirrors_.back();
     mirrors_.pop_back();
   }
   while (mirrors_.size() < layout.mirrors.size()) mirrors_.push_back(new MirrorBand(this));
   for (size_t i = 0; i < mirrors_.size(); ++i) {
-    mirrors_[i]->setGeometry(layout.mirrors[i]);
+    mirrors_[i]->setGeometry(RectOf(layout.mirrors[i]));
     mirrors_[i]->show();
   }
   if (device_) device_->CaptureFrames(!mirrors_.empty());  // the picture the mirrors show

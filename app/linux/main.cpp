@@ -12,7 +12,7 @@
 #include "app/startup.h"
 #include "core/command_line.h"
 #include "core/launch_mode.h"
-#include "display/display_window.h"
+#include "display/linux/display_window.h"
 #include "lock/locker.h"
 #include "music/music_player.h"
 #include "platform/media/media_on_demand.h"
@@ -21,9 +21,9 @@
 #include "platform/system/registry.h"
 #include "platform/x11/cursor.h"
 #include "platform/x11/x11_windows.h"
-#include "preview/preview_window.h"
+#include "preview/linux/preview_window.h"
 #include "scene/catalogue.h"
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/linux/settings_dialog.h"
 
 namespace {
 // Everything that lives for the whole run, owned in one place.

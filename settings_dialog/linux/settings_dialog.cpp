@@ -1,4 +1,4 @@
-#include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/linux/settings_dialog.h"
 
 #include <QApplication>
 #include <QCursor>
