@@ -85,7 +85,7 @@ class GlMesh : public D3DXMesh {
     return D3D_OK;
   }
   void ComputeNormals() {
-    ComputeVertexNormals(data_);
+    mesh::ComputeVertexNormals(data_);
     ++version_;
   }
   const MeshData& data() const { return data_; }
@@ -217,9 +217,9 @@ class GlD3DX : public D3DX8 {
                         uint32_t* materialCount, std::shared_ptr<D3DXMesh>* out) override {
     GlDevice* gl = AsGl(device);
     if (gl == nullptr) return D3DERR_INVALIDCALL;
-    XMeshFile file;
+    mesh::XMeshFile file;
     std::string why;
-    if (!LoadXMeshFile(path, &file, &why)) {
+    if (!mesh::LoadXMeshFile(path, &file, &why)) {
       platform::DebugSkip("mesh", path + ": " + why);
       return D3DXERR_INVALIDDATA;
     }

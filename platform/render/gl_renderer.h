@@ -7,30 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/mesh_data.h"
 #include "platform/render/render_device.h"
 
 namespace platform::gl {
 class MipLevelCache;
 class ProgramBinaryCache;
 
-struct Vertex {
-  float position[3];
-  float normal[3];
-  float uv[2];
-};
-
-// A mesh on the CPU side, with its index ranges per subset.
-struct MeshData {
-  struct Subset {
-    uint32_t firstIndex = 0;
-    uint32_t indexCount = 0;
-  };
-  std::vector<Vertex> vertices;
-  std::vector<uint32_t> indices;
-  std::vector<Subset> subsets;
-  bool hasNormals = false;
-  bool hasTexCoords = false;
-};
+using mesh::MeshData;
+using mesh::Vertex;
 
 // GL objects of one mesh, uploaded once, with the sphere that bounds the mesh.
 struct MeshBuffers {

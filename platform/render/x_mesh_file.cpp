@@ -1,16 +1,15 @@
 #include "platform/render/x_mesh_file.h"
 
-#include "platform/render/x_mesh_import.h"
-#include "platform/system/modules.h"
-
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-namespace platform::gl {
+#include "platform/render/x_mesh_tokens.h"
+
+namespace platform::mesh {
 namespace {
 constexpr size_t kMaxFileBytes = 64u << 20;
 
@@ -75,12 +74,6 @@ std::string PreScanText(const std::string& bytes) {
   return "";
 }
 
-uint32_t ReadU32(const std::string& b, size_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
-
 std::string PreScanBinary(const std::string& bytes, size_t floatSize) {
   int depth = 0;
   size_t i = 16;
@@ -94,7 +87,7 @@ std::string PreScanBinary(const std::string& bytes, size_t floatSize) {
       case 1:  // name: count + bytes
       case 2: {  // string: count + bytes + terminator token
         if (!need(4)) return "truncated name";
-        uint64_t n = ReadU32(bytes, i);
+        uint64_t n = ReadLittleU32(bytes, i);
         i += 4;
         if (!need(n)) return "a name longer than the file";
         i += size_t(n);
@@ -115,7 +108,7 @@ std::string PreScanBinary(const std::string& bytes, size_t floatSize) {
       case 6:  // integer list
       case 7: {  // float list
         if (!need(4)) return "truncated list";
-        uint64_t n = ReadU32(bytes, i);
+        uint64_t n = ReadLittleU32(bytes, i);
         i += 4;
         uint64_t elementSize = token == 6 ? 4 : floatSize;
         if (!need(n * elementSize)) return "a list longer than the file";
@@ -136,113 +129,20 @@ std::string PreScanBinary(const std::string& bytes, size_t floatSize) {
   return "";
 }
 
-}  // namespace
-
-// The file as a stream of tokens, the same for text and binary files: words, braces and
-// numbers. Template declarations and strings are left out.
-struct Token {
-  enum Kind { Word, Open, Close, Number } kind;
-  std::string word;
-  double number = 0;
-};
-
-std::vector<Token> TextTokens(const std::string& b) {
-  std::vector<Token> out;
-  size_t i = 16;
-  while (i < b.size()) {
-    char c = b[i];
-    if (c == '/' && i + 1 < b.size() && b[i + 1] == '/') {
-      while (i < b.size() && b[i] != '\n') ++i;
-    } else if (c == '#') {
-      while (i < b.size() && b[i] != '\n') ++i;
-    } else if (c == '"') {
-      size_t close = b.find('"', i + 1);
-      i = close == std::string::npos ? b.size() : close + 1;
-    } else if (c == '<') {
-      size_t close = b.find('>', i + 1);
-      i = close == std::string::npos ? b.size() : close + 1;
-    } else if (c == '{' || c == '}') {
-      out.push_back({c == '{' ? Token::Open : Token::Close, {}, 0});
-      ++i;
-    } else if (IsDigit(c) || c == '-' || c == '+' || c == '.') {
-      char* end = nullptr;
-      double v = std::strtod(b.c_str() + i, &end);
-      size_t used = size_t(end - (b.c_str() + i));
-      if (used == 0) {
-        ++i;
-        continue;
-      }
-      out.push_back({Token::Number, "", v});
-      i += used;
-    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-      size_t j = i;
-      while (j < b.size() && (std::isalnum(static_cast<unsigned char>(b[j])) || b[j] == '_' || b[j] == '-')) ++j;
-      out.push_back({Token::Word, b.substr(i, j - i)});
-      i = j;
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
-
-std::vector<Token> BinaryTokens(const std::string& b, size_t floatSize) {
-  std::vector<Token> out;
-  size_t i = 16;
-  auto u32 = [&](size_t at) { return ReadU32(b, at); };
-  while (i + 2 <= b.size()) {
-    uint16_t token = uint16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8);
-    i += 2;
-    if (token == 1 || token == 2) {
-      uint32_t n = u32(i);
-      if (token == 1) out.push_back({Token::Word, b.substr(i + 4, n)});
-      i += 4 + n + (token == 2 ? 2 : 0);
-    } else if (token == 3) {
-      out.push_back({Token::Number, "", double(int32_t(u32(i)))});
-      i += 4;
-    } else if (token == 5) {
-      i += 16;
-    } else if (token == 6 || token == 7) {
-      uint32_t n = u32(i);
-      i += 4;
-      for (uint32_t k = 0; k < n; ++k) {
-        double v = 0;
-        if (token == 6) {
-          v = double(u32(i));
-          i += 4;
-        } else if (floatSize == 4) {
-          float f;
-          std::memcpy(&f, b.data() + i, 4);
-          v = f;
-          i += 4;
-        } else {
-          std::memcpy(&v, b.data() + i, 8);
-          i += 8;
-        }
-        out.push_back({Token::Number, "", v});
-      }
-    } else if (token == 10 || token == 11) {
-      out.push_back({token == 10 ? Token::Open : Token::Close, {}, 0});
-    } else if (token == 31) {
-      out.push_back({Token::Word, "template"});
-    }
-  }
-  return out;
-}
 
 // Checks the counts and indices of Mesh, MeshNormals and MeshMaterialList blocks against
 // the data that follows them: the parser behind us accepts an index past its list silently.
 class StructureCheck {
  public:
-  explicit StructureCheck(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+  explicit StructureCheck(std::vector<XToken> tokens) : t_(std::move(tokens)) {}
   std::string Run() {
     // Not const: the counts of the last Mesh block are kept for the blocks inside it.
     for (size_t i = 0; i < t_.size(); ++i) {
-      if (t_[i].kind != Token::Word) continue;
+      if (t_[i].kind != XToken::Word) continue;
       const std::string& w = t_[i].word;
       size_t open = i + 1;
-      if (open < t_.size() && t_[open].kind == Token::Word) ++open;  // the block's own name
-      if (open >= t_.size() || t_[open].kind != Token::Open) continue;
+      if (open < t_.size() && t_[open].kind == XToken::Word) ++open;  // the block's own name
+      if (open >= t_.size() || t_[open].kind != XToken::Open) continue;
       std::string problem;
       if (w == "Mesh") {
         problem = Faces(open + 1, &meshVertices_, &meshFaces_);
@@ -265,7 +165,7 @@ class StructureCheck {
 
  private:
   bool NumberAt(size_t i, double* v) const {
-    if (i >= t_.size() || t_[i].kind != Token::Number) return false;
+    if (i >= t_.size() || t_[i].kind != XToken::Number) return false;
     *v = t_[i].number;
     return true;
   }
@@ -276,7 +176,7 @@ class StructureCheck {
     size_t at = i + 1 + size_t(n) * 3;
     if (n * 3 > double(t_.size()) || at > t_.size()) return "fewer vertices than declared";
     for (size_t k = i + 1; k < at; ++k)
-      if (t_[k].kind != Token::Number) return "fewer vertices than declared";
+      if (t_[k].kind != XToken::Number) return "fewer vertices than declared";
     if (!NumberAt(at, &f) || f < 0 || f > double(t_.size())) return "no face count";
     ++at;
     *vertexCount = n;
@@ -318,26 +218,28 @@ class StructureCheck {
     int depth = 0;
     double found = 0;
     for (; i < t_.size(); ++i) {
-      const Token& tok = t_[i];
-      if (tok.kind == Token::Open) {
-        if (depth == 0 && i + 2 < t_.size() && t_[i + 1].kind == Token::Word && t_[i + 2].kind == Token::Close)
+      const XToken& tok = t_[i];
+      if (tok.kind == XToken::Open) {
+        if (depth == 0 && i + 2 < t_.size() && t_[i + 1].kind == XToken::Word && t_[i + 2].kind == XToken::Close)
           ++found;  // a reference to a material defined elsewhere
         ++depth;
-      } else if (tok.kind == Token::Close) {
+      } else if (tok.kind == XToken::Close) {
         if (depth-- == 0) break;  // the end of the material list
       } else if (depth == 0) {
-        const bool material = tok.kind == Token::Word && tok.word == "Material";
-        const bool itsName = tok.kind == Token::Word && i > 0 && t_[i - 1].kind == Token::Word &&
-                             t_[i - 1].word == "Material" && i + 1 < t_.size() && t_[i + 1].kind == Token::Open;
+        const bool material = tok.kind == XToken::Word && tok.word == "Material";
+        const bool itsName = tok.kind == XToken::Word && i > 0 && t_[i - 1].kind == XToken::Word &&
+                             t_[i - 1].word == "Material" && i + 1 < t_.size() && t_[i + 1].kind == XToken::Open;
         if (!material && !itsName) return -1;
         found += material;
       }
     }
     return found;
   }
-  std::vector<Token> t_;
+  std::vector<XToken> t_;
   double meshVertices_ = 0, meshFaces_ = 0;  // of the last Mesh block, which its children follow
 };
+
+}  // namespace
 
 std::string PreScanXFile(const std::string& bytes) {
   if (bytes.size() < 16 || bytes.compare(0, 4, "xof ") != 0) return "not a .x file";
@@ -351,47 +253,23 @@ std::string PreScanXFile(const std::string& bytes) {
   else if (format == "bin ") problem = PreScanBinary(bytes, floatSize);
   else return "compressed or unknown format";
   if (!problem.empty()) return problem;
-  return StructureCheck(format == "txt " ? TextTokens(bytes) : BinaryTokens(bytes, floatSize)).Run();
+  return StructureCheck(XTokens(bytes, false)).Run();
 }
 
-namespace {
-#ifdef TESSARIN_XMESH_BUILT_IN
-bool ImportThroughModule(const std::string& bytes, XMeshFile* out, std::string* why) {
-  return ImportXMesh(bytes, out, why);
-}
-#else
-// Loads the mesh reader (installed beside the executable) for this one file and unloads it again.
-bool ImportThroughModule(const std::string& bytes, XMeshFile* out, std::string* why) {
-  std::string reason;
-  void* module = platform::LoadModuleBesideProgram(kXMeshModuleFile, &reason);
-  if (module == nullptr) {
-    *why = "the mesh reader cannot be loaded: " + reason;
-    return false;
-  }
-  auto import = reinterpret_cast<decltype(&tessarin_import_x_mesh)>(platform::ModuleEntry(module, kXMeshModuleEntry));
-  bool ok = false;
-  if (import == nullptr) *why = "the mesh reader has no entry point";
-  else ok = import(&bytes, out, why);
-  platform::UnloadModule(module);
-  return ok;
-}
-#endif
-}  // namespace
-
-bool LoadXMeshFile(const std::string& path, XMeshFile* out, std::string* why) {
-  std::ifstream in(path, std::ios::binary);
+bool ReadCheckedXFile(const std::string& path, std::string* bytes, std::string* why) {
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   if (!in) {
     *why = "cannot open";
     return false;
   }
   std::ostringstream ss;
   ss << in.rdbuf();
-  std::string bytes = ss.str();
-  if (std::string refused = PreScanXFile(bytes); !refused.empty()) {
+  *bytes = ss.str();
+  if (std::string refused = PreScanXFile(*bytes); !refused.empty()) {
     *why = refused;
     return false;
   }
-  return ImportThroughModule(bytes, out, why);
+  return true;
 }
 
 void ComputeVertexNormals(MeshData& mesh) {
@@ -417,4 +295,4 @@ void ComputeVertexNormals(MeshData& mesh) {
   }
   mesh.hasNormals = true;
 }
-}  // namespace platform::gl
+}  // namespace platform::mesh

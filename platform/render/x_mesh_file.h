@@ -8,25 +8,34 @@
 // counts larger than the file could hold; after parsing: indices outside the vertex
 // list, material indices outside the material list, empty meshes.
 // Not provided: skinning, animation, vertex colours, progressive meshes.
+// The parser behind the checks is the system's: Assimp on Linux, our own reader
+// (x_mesh_reader.h) on Windows.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "platform/render/gl_renderer.h"
+#include "platform/render/mesh_data.h"
 #include "platform/render/render_device.h"
 
-namespace platform::gl {
+namespace platform::mesh {
 struct XMeshFile {
   MeshData mesh;
   d3d::D3DXMaterialsBuffer materials;
 };
 
+constexpr int kMaxXNesting = 64;
+
 // Checks the raw bytes of a .x file before any parser sees them; "" when acceptable.
 std::string PreScanXFile(const std::string& bytes);
 
-// Loads a .x file; false with a reason when it is missing, refused or malformed.
+// The bytes of a .x file that passed PreScanXFile; false with a reason when it is missing or
+// refused.
+bool ReadCheckedXFile(const std::string& path, std::string* bytes, std::string* why);
+
+// Loads a .x file with the system's parser; false with a reason when it is missing, refused
+// or malformed.
 bool LoadXMeshFile(const std::string& path, XMeshFile* out, std::string* why);
 
 // Area-weighted vertex normals of the faces (clockwise front faces, left-handed).
 void ComputeVertexNormals(MeshData& mesh);
-}  // namespace platform::gl
+}  // namespace platform::mesh

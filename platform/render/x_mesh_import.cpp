@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform::gl {
+namespace platform::mesh {
 namespace {
 void CollectMeshes(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent,
                    std::vector<std::pair<const aiMesh*, aiMatrix4x4>>& out, int depth) {
@@ -116,8 +116,8 @@ bool ImportXMesh(const std::string& bytes, XMeshFile* out, std::string* why) {
   }
   return true;
 }
-}  // namespace platform::gl
+}  // namespace platform::mesh
 
-extern "C" bool tessarin_import_x_mesh(const std::string* bytes, platform::gl::XMeshFile* out, std::string* why) {
-  return platform::gl::ImportXMesh(*bytes, out, why);
+extern "C" bool tessarin_import_x_mesh(const std::string* bytes, platform::mesh::XMeshFile* out, std::string* why) {
+  return platform::mesh::ImportXMesh(*bytes, out, why);
 }

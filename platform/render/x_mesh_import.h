@@ -8,13 +8,11 @@
 
 #include "platform/render/x_mesh_file.h"
 
-namespace platform::gl {
-constexpr int kMaxXNesting = 64;
-
+namespace platform::mesh {
 bool ImportXMesh(const std::string& bytes, XMeshFile* out, std::string* why);
-}  // namespace platform::gl
+}  // namespace platform::mesh
 
 // The module's one entry point, found by name.
-extern "C" bool tessarin_import_x_mesh(const std::string* bytes, platform::gl::XMeshFile* out, std::string* why);
+extern "C" bool tessarin_import_x_mesh(const std::string* bytes, platform::mesh::XMeshFile* out, std::string* why);
 constexpr const char* kXMeshModuleFile = "tessarin-xmesh.so";
 constexpr const char* kXMeshModuleEntry = "tessarin_import_x_mesh";

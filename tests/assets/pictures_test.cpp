@@ -143,10 +143,10 @@ TEST(TextureFiles, BitmapsAreTheBytesQtsOwnWriterGives) {
 }
 
 TEST(Meshes, SphereAndRingFitTheCatalogue) {
-  platform::gl::XMeshFile sphere, ring;
+  platform::mesh::XMeshFile sphere, ring;
   std::string why;
-  ASSERT_TRUE(platform::gl::LoadXMeshFile(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel1.x", &sphere, &why)) << why;
-  ASSERT_TRUE(platform::gl::LoadXMeshFile(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel2.x", &ring, &why)) << why;
+  ASSERT_TRUE(platform::mesh::LoadXMeshFile(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel1.x", &sphere, &why)) << why;
+  ASSERT_TRUE(platform::mesh::LoadXMeshFile(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel2.x", &ring, &why)) << why;
   EXPECT_EQ(sphere.materials.materials.size(), 1u);
   EXPECT_TRUE(sphere.mesh.hasNormals && sphere.mesh.hasTexCoords);
   float radius = 0;

@@ -1,4 +1,4 @@
-// The .x mesh loading path: our pre-scan, then the parser behind it.
+// The .x mesh loading paths: our pre-scan, then the parser behind it (Assimp), and our own reader.
 #include <unistd.h>
 
 #include <cstdint>
@@ -6,6 +6,15 @@
 #include <string>
 
 #include "platform/render/x_mesh_file.h"
+#include "platform/render/x_mesh_reader.h"
+
+namespace {
+void CheckMesh(platform::mesh::XMeshFile& mesh) {
+  for (uint32_t index : mesh.mesh.indices)
+    if (index >= mesh.mesh.vertices.size()) __builtin_trap();
+  platform::mesh::ComputeVertexNormals(mesh.mesh);
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string file = [] {
@@ -13,12 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return std::string(mkdtemp(tmpl)) + "/m.x";
   }();
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), long(size));
-  platform::gl::XMeshFile mesh;
+  platform::mesh::XMeshFile mesh;
   std::string why;
-  if (platform::gl::LoadXMeshFile(file, &mesh, &why)) {
-    for (uint32_t index : mesh.mesh.indices)
-      if (index >= mesh.mesh.vertices.size()) __builtin_trap();
-    platform::gl::ComputeVertexNormals(mesh.mesh);
-  }
+  if (platform::mesh::LoadXMeshFile(file, &mesh, &why)) CheckMesh(mesh);
+  std::string bytes;
+  platform::mesh::XMeshFile own;
+  if (platform::mesh::ReadCheckedXFile(file, &bytes, &why) && platform::mesh::ReadXMesh(bytes, &own, &why)) CheckMesh(own);
   return 0;
 }

@@ -5,10 +5,14 @@
 #include <cstring>
 #include <fstream>
 
+#include <algorithm>
+#include <array>
+
 #include "platform/render/x_mesh_file.h"
+#include "platform/render/x_mesh_reader.h"
 #include "tests/support/temp_dir.h"
 
-using namespace platform::gl;
+using namespace platform::mesh;
 
 namespace {
 std::string Tetrahedron(bool normals, const std::string& faces = "3;0,1,2;, 3;0,3,1;, 3;1,3,2;, 3;2,3,0;;",
@@ -25,14 +29,72 @@ std::string Tetrahedron(bool normals, const std::string& faces = "3;0,1,2;, 3;0,
   return x;
 }
 
-bool Load(const std::string& bytes, XMeshFile* out, std::string* why) {
-  testsupport::TempDir dir;
-  testsupport::WriteFile(dir / "m.x", bytes);
-  return LoadXMeshFile(dir / "m.x", out, why);
+// The system's parser (Assimp on Linux, our own on Windows), and our own reader.
+using LoadFunction = bool (*)(const std::string& path, XMeshFile* out, std::string* why);
+bool LoadWithOwnReader(const std::string& path, XMeshFile* out, std::string* why) {
+  std::string bytes;
+  return ReadCheckedXFile(path, &bytes, why) && ReadXMesh(bytes, out, why);
+}
+
+class XMeshFileTest : public testing::TestWithParam<LoadFunction> {
+ protected:
+  bool LoadFile(const std::string& path, XMeshFile* out, std::string* why) { return GetParam()(path, out, why); }
+  bool Load(const std::string& bytes, XMeshFile* out, std::string* why) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "m.x", bytes);
+    return LoadFile(dir / "m.x", out, why);
+  }
+};
+
+// A mesh's triangles as the values of their corners, per subset.
+using Triangle = std::array<float, 24>;
+std::vector<std::vector<Triangle>> TrianglesBySubset(const MeshData& m) {
+  std::vector<std::vector<Triangle>> out;
+  for (const MeshData::Subset& s : m.subsets) {
+    std::vector<Triangle> triangles;
+    for (uint32_t i = s.firstIndex; i + 2 < s.firstIndex + s.indexCount; i += 3) {
+      Triangle t;
+      for (int k = 0; k < 3; ++k) {
+        const Vertex& v = m.vertices[m.indices[i + uint32_t(k)]];
+        const float values[8] = {v.position[0], v.position[1], v.position[2], v.normal[0], v.normal[1], v.normal[2], v.uv[0], v.uv[1]};
+        std::copy(values, values + 8, t.begin() + 8 * k);
+      }
+      triangles.push_back(t);
+    }
+    out.push_back(triangles);
+  }
+  return out;
+}
+
+// The triangles of a that no triangle of b matches (corner for corner, to the last digits a
+// float parser may round differently), per subset; -1 for a different number of subsets.
+int UnmatchedTriangles(const MeshData& a, const MeshData& b) {
+  auto as = TrianglesBySubset(a), bs = TrianglesBySubset(b);
+  if (as.size() != bs.size()) return -1;
+  int unmatched = 0;
+  for (size_t s = 0; s < as.size(); ++s) {
+    std::vector<bool> used(bs[s].size(), false);
+    unmatched += int(bs[s].size() > as[s].size() ? bs[s].size() - as[s].size() : 0);
+    for (const Triangle& t : as[s]) {
+      bool found = false;
+      for (size_t j = 0; j < bs[s].size() && !found; ++j) {
+        if (used[j]) continue;
+        found = std::equal(t.begin(), t.end(), bs[s][j].begin(), [](float x, float y) { return std::abs(x - y) <= 1e-4f; });
+        if (found) used[j] = true;
+      }
+      unmatched += !found;
+    }
+  }
+  return unmatched;
 }
 }  // namespace
 
-TEST(XMeshFile, KeepsWhatAGoodFileHolds) {
+INSTANTIATE_TEST_SUITE_P(Parsers, XMeshFileTest, testing::Values(&LoadXMeshFile, &LoadWithOwnReader),
+                         [](const testing::TestParamInfo<LoadFunction>& p) {
+                           return std::string(p.param == &LoadXMeshFile ? "SystemParser" : "OwnReader");
+                         });
+
+TEST_P(XMeshFileTest, KeepsWhatAGoodFileHolds) {
   XMeshFile m;
   std::string why;
   ASSERT_TRUE(Load(Tetrahedron(true, "3;0,1,2;, 3;0,3,1;, 3;1,3,2;, 3;2,3,0;;", 3), &m, &why)) << why;
@@ -50,7 +112,7 @@ TEST(XMeshFile, KeepsWhatAGoodFileHolds) {
   EXPECT_TRUE(found);
 }
 
-TEST(XMeshFile, MissingNormalsAreComputedPointingOutwards) {
+TEST_P(XMeshFileTest, MissingNormalsAreComputedPointingOutwards) {
   XMeshFile m;
   std::string why;
   ASSERT_TRUE(Load(Tetrahedron(false), &m, &why)) << why;
@@ -63,7 +125,7 @@ TEST(XMeshFile, MissingNormalsAreComputedPointingOutwards) {
     EXPECT_GT(out, 0) << "an inward normal";
   }
   // The sphere the program carries: outward normals as stored, and as recomputed.
-  ASSERT_TRUE(LoadXMeshFile(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel1.x", &m, &why)) << why;
+  ASSERT_TRUE(LoadFile(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel1.x", &m, &why)) << why;
   MeshData recomputed = m.mesh;
   ComputeVertexNormals(recomputed);
   for (size_t i = 0; i < m.mesh.vertices.size(); i += 7) {
@@ -73,7 +135,7 @@ TEST(XMeshFile, MissingNormalsAreComputedPointingOutwards) {
   }
 }
 
-TEST(XMeshFile, BadFilesFailCleanly) {
+TEST_P(XMeshFileTest, BadFilesFailCleanly) {
   std::string good = Tetrahedron(true);
   std::string deep = "xof 0302txt 0032\n";
   for (int i = 0; i < 100000; ++i) deep += "Frame f {";
@@ -109,6 +171,34 @@ TEST(XMeshFile, BadFilesFailCleanly) {
   }
 }
 
+// Our own reader gives the mesh the system's parser gives: the program's two files, a file of
+// frames with their transforms, polygons and shared materials.
+TEST(XMeshFile, OwnReaderReadsAsTheSystemParserDoes) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "framed.x", "xof 0302txt 0032\n"
+      "Material Shared { 0.2;0.4;0.6;1.0;; 5.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;; TextureFilename { \"s.bmp\"; } }\n"
+      "Frame Outer {\n FrameTransformMatrix { 2.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 5.0,0.0,0.0,1.0;; }\n"
+      " Frame Inner {\n  FrameTransformMatrix { 0.0,1.0,0.0,0.0, -1.0,0.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,3.0,1.0;; }\n"
+      "  Mesh Quad { 4; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;; 1; 4;0,1,2,3;;\n"
+      "   MeshNormals { 1; 0.0;0.0;-1.0;; 1; 4;0,0,0,0;; }\n"
+      "   MeshTextureCoords { 4; 0.0;1.0;, 1.0;1.0;, 1.0;0.0;, 0.0;0.0;; }\n"
+      "   MeshMaterialList { 1; 1; 0;; { Shared } }\n  }\n }\n}\n");
+  for (std::string path : {std::string(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel1.x"),
+                           std::string(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel2.x"), dir / "framed.x"}) {
+    XMeshFile system, own;
+    std::string why;
+    ASSERT_TRUE(LoadXMeshFile(path, &system, &why)) << path << ": " << why;
+    ASSERT_TRUE(LoadWithOwnReader(path, &own, &why)) << path << ": " << why;
+    EXPECT_EQ(own.materials.materials, system.materials.materials) << path;
+    EXPECT_EQ(own.materials.textureNames, system.materials.textureNames) << path;
+    EXPECT_EQ(own.mesh.hasNormals, system.mesh.hasNormals) << path;
+    EXPECT_EQ(own.mesh.hasTexCoords, system.mesh.hasTexCoords) << path;
+    EXPECT_EQ(own.mesh.indices.size(), system.mesh.indices.size()) << path;
+    EXPECT_EQ(UnmatchedTriangles(own.mesh, system.mesh), 0) << path;
+  }
+}
+
+#ifdef __linux__
 // The parser library is mapped only while a file is read: a run keeps none of it.
 TEST(XMeshFile, TheParserIsUnloadedOnceTheFileIsRead) {
   auto parserMapped = [] {
@@ -118,9 +208,13 @@ TEST(XMeshFile, TheParserIsUnloadedOnceTheFileIsRead) {
       if (line.find("libassimp") != std::string::npos) return true;
     return false;
   };
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "good.x", Tetrahedron(true));
+  testsupport::WriteFile(dir / "refused.x", "xof 0302txt 0032\nFrame F { }\n");  // a file the parser refuses too
   XMeshFile m;
   std::string why;
-  ASSERT_TRUE(Load(Tetrahedron(true), &m, &why)) << why;
-  EXPECT_FALSE(Load("xof 0302txt 0032\nFrame F { }\n", &m, &why));  // a file the parser refuses too
+  ASSERT_TRUE(LoadXMeshFile(dir / "good.x", &m, &why)) << why;
+  EXPECT_FALSE(LoadXMeshFile(dir / "refused.x", &m, &why));
   EXPECT_FALSE(parserMapped());
 }
+#endif

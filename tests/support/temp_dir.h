@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
@@ -10,8 +12,17 @@ namespace testsupport {
 class TempDir {
  public:
   TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tessarin-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
+    // A new folder of a random name (mkdtemp's way, on every system).
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path candidate = base / ("tessarin-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) {  // throws when the base is unusable
+        path_ = candidate.string();
+        return;
+      }
+    }
+    throw std::runtime_error("no temporary folder can be made");
   }
   ~TempDir() {
     std::error_code ec;

@@ -1,0 +1,10 @@
+// .x files read by our own parser (the Windows build's).
+#include "platform/render/x_mesh_file.h"
+#include "platform/render/x_mesh_reader.h"
+
+namespace platform::mesh {
+bool LoadXMeshFile(const std::string& path, XMeshFile* out, std::string* why) {
+  std::string bytes;
+  return ReadCheckedXFile(path, &bytes, why) && ReadXMesh(bytes, out, why);
+}
+}  // namespace platform::mesh
