@@ -19,6 +19,10 @@ LayoutRect Scaled(const LayoutRect& r, double scale) {
   return {left, top, right - left, bottom - top};
 }
 
+int FontPixels(double scale) {
+  return int(std::floor(kFontPixels * scale + 1e-9));
+}
+
 int NextChoice(const std::array<int, 3>& topDown, int current, int step) {
   const auto at = std::find(topDown.begin(), topDown.end(), current);
   if (at == topDown.end()) return step > 0 ? topDown.front() : topDown.back();

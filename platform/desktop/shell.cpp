@@ -33,7 +33,8 @@ std::string GetOpenFileNameA(QWidget* owner, const std::string& title, const std
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setNameFilter(QString::fromStdString(filterName + " (" + patterns + ")"));
+  // The patterns come separated the Windows way ("*.MP3;*.WAV"); Qt separates them by blanks.
+  dialog.setNameFilter(QString::fromStdString(filterName + " (" + patterns + ")").replace(';', ' '));
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);  // the filter shows its text as given
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first().toStdString();

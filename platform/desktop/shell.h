@@ -12,7 +12,8 @@ bool ShellExecuteOpen(const std::string& fileOrUrl);
 // they stay English where Debian's qt6-translations-l10n is not installed.
 void UseQtTextsInJapanese();
 
-// The file-open chooser: title, filter description and patterns (matched in any case).
+// The file-open chooser: title, filter description and patterns ("*.MP3;*.WAV", matched in
+// any case).
 // Empty when cancelled.
 std::string GetOpenFileNameA(QWidget* owner, const std::string& title, const std::string& filterName,
                              const std::string& patterns);

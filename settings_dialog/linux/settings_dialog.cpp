@@ -23,15 +23,12 @@
 
 namespace settings_dialog {
 namespace {
-const char* const kDialogFont = "ＭＳ Ｐゴシック";
-// 9 points at 96 pixels per inch. With IPAPGothic standing in for the named face, every
-// caption fits the width its label has, and the link's underline falls inside its 13 rows.
-constexpr int kFontPixels = 12;
-
+// With IPAPGothic standing in for the named face, every caption fits the width its label
+// has, and the link's underline falls inside its 13 rows.
 QFont DialogFont(double scale, bool underline = false) {
-  QFont::insertSubstitution(kDialogFont, "IPAPGothic");
-  QFont font(kDialogFont);
-  font.setPixelSize(int(std::floor(kFontPixels * scale + 1e-9)));  // never taller than the scaled labels
+  QFont::insertSubstitution(kDialogFontFace, "IPAPGothic");
+  QFont font(kDialogFontFace);
+  font.setPixelSize(FontPixels(scale));
   font.setWeight(QFont::Normal);
   font.setUnderline(underline);
   return font;
@@ -82,8 +79,8 @@ double ScaleForScreen() {
 // Places a control at its position in the layout. The layout's pixels are logical pixels:
 // on a screen of higher density every control, text and picture grows together; on a
 // screen too small for that, all of them shrink together so the whole dialog is seen.
-void SettingsDialog::Place(QWidget* w, int x, int y, int width, int height) {
-  const LayoutRect r = Scaled({x, y, width, height}, scale_);
+void SettingsDialog::Place(QWidget* w, const LayoutRect& place) {
+  const LayoutRect r = Scaled(place, scale_);
   w->setGeometry(r.x, r.y, r.width, r.height);
 }
 
@@ -132,104 +129,92 @@ SettingsDialog::SettingsDialog(core::ProcessState& state)
   OrderKeyboardStops();
 }
 
-QLabel* SettingsDialog::MakeLabel(QWidget* parent, const QString& text, QRect g) {
+QLabel* SettingsDialog::MakeLabel(QWidget* parent, const QString& text, const LayoutRect& place) {
   auto* label = new FocusLabel(text, parent);
   label->setFocusPolicy(Qt::NoFocus);
-  Place(label, g.x(), g.y(), g.width(), g.height());
+  Place(label, place);
   label->setFont(DialogFont(scale_));
   return label;
 }
 
 void SettingsDialog::BuildControls() {
   outerPanel = new ShadedPanel(this);
-  Place(outerPanel, 0, 0, 423, 411);
+  Place(outerPanel, kDialogArea);
   musicPanel = new ShadedPanel(outerPanel);
-  Place(musicPanel, 12, 12, 400, 124);
+  Place(musicPanel, kMusicPanel);
   banner = new QLabel(outerPanel);
-  Place(banner, 12, 136, 400, 75);
+  Place(banner, kBanner);
   banner->setPixmap(Stored("banner.png"));
   banner->setScaledContents(true);
   viewPanel = new ShadedPanel(outerPanel);
-  Place(viewPanel, 12, 208, 400, 129);
+  Place(viewPanel, kViewPanel);
 
   QPalette grey = palette();
   grey.setColor(QPalette::Button, QColor(192, 192, 192));
-  auto button = [&](QWidget* parent, const QString& text, QRect g) {
-    auto* b = new QPushButton(text, parent);
-    Place(b, g.x(), g.y(), g.width(), g.height());
+  auto button = [&](QWidget* parent, const char* text, const LayoutRect& place) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    Place(b, place);
     b->setPalette(grey);
     b->setFont(DialogFont(scale_));
     b->setAutoDefault(true);  // Return presses the button that has the focus
     return b;
   };
-  okButton = button(outerPanel, "設定", {248, 348, 81, 21});
+  okButton = button(outerPanel, kConfirmCaption, kConfirmButton);
   okButton->setDefault(true);  // ... and "設定" when no button has it
-  cancelButton = button(outerPanel, "ｷｬﾝｾﾙ", {332, 348, 81, 21});
-  pageLink = MakeLabel(outerPanel, kDocumentationPage, {12, 380, 214, 13});
+  cancelButton = button(outerPanel, kCancelCaption, kCancelButton);
+  pageLink = MakeLabel(outerPanel, kDocumentationPage, kPageLink);
   pageLink->setFont(DialogFont(scale_, true));
   pageLink->setFocusPolicy(Qt::StrongFocus);
   QPalette white = pageLink->palette();
   white.setColor(QPalette::WindowText, Qt::white);
   pageLink->setPalette(white);
-  // Said beside the link when no program can open the page (no browser).
-  pageMessage = MakeLabel(outerPanel, "", {232, 380, 180, 13});
+  pageMessage = MakeLabel(outerPanel, "", kPageMessage);
   pageMessage->setPalette(white);
 
   // Music panel.
-  const int markRows[3] = {44, 28, 60};  // indices 0, 1, 2: "ＢＧＭ無し" sits below "音楽CD"
-  const QString musicNames[3] = {"ＢＧＭ無し", "音楽CD", "MP3、WAV"};
-  const int musicWidths[3] = {55, 43, 60};
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < 3; ++i) {
     musicMarks[i] = new QLabel(musicPanel);
-    Place(musicMarks[i], 20, markRows[i], 13, 13);
+    Place(musicMarks[i], kMusicMarks[i]);
     musicMarks[i]->setScaledContents(true);
-    musicLabels[i] = MakeLabel(musicPanel, musicNames[i], {36, markRows[i], musicWidths[i], 13});
+    musicLabels[i] = MakeLabel(musicPanel, QString::fromUtf8(kMusicCaptions[i]), kMusicLabels[i]);
   }
   repeatTrackBox = new QComboBox(musicPanel);
   repeatTrackBox->setEditable(true);
   repeatTrackBox->setInsertPolicy(QComboBox::NoInsert);  // Return confirms the dialog, it adds no item
   repeatTrackBox->setFont(DialogFont(scale_));
-  Place(repeatTrackBox, 104, 24, 41, 21);
-  repeatCaption = MakeLabel(musicPanel, "曲目をﾘﾋﾟｰﾄ", {148, 28, 66, 13});
-  chooseFileButton = button(musicPanel, "参照", {104, 56, 53, 21});
-  musicFileLabel = MakeLabel(musicPanel, "", {36, 80, 353, 33});
+  Place(repeatTrackBox, kRepeatBox);
+  chooseFileButton = button(musicPanel, kChooseFileCaption, kChooseFileButton);
+  musicFileLabel = MakeLabel(musicPanel, "", kMusicFileBox);
   musicFileLabel->setFrameStyle(QFrame::Box | QFrame::Plain);
   musicFileLabel->setLineWidth(1);
   musicFileLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   // Viewpoint panel.
-  distanceCaption = MakeLabel(viewPanel, "視点の位置(太陽までの距離)", {12, 24, 162, 13});
-  farLabel = MakeLabel(viewPanel, "遠い", {36, 40, 25, 13});
-  distanceValueLabel = MakeLabel(viewPanel, "", {72, 40, 89, 13});
+  distanceValueLabel = MakeLabel(viewPanel, "", kDistanceValue);
   distanceValueLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  nearLabel = MakeLabel(viewPanel, "近い", {168, 40, 25, 13});
   distanceBar = new FocusScrollBar(Qt::Horizontal, viewPanel);
-  Place(distanceBar, 36, 56, 157, 17);
-  distanceBar->setRange(-200, 100);
+  Place(distanceBar, kDistanceBar);
+  distanceBar->setRange(DialogModel::kDistanceMin, DialogModel::kDistanceMax);
   distanceBar->setPageStep(10);
   distanceBar->setValue(DialogModel::kDistanceStart);
-  earthDistanceHint = MakeLabel(viewPanel, "(-160 : 地球位置)", {64, 76, 101, 13});
-  earthDistanceHint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  namesCaption = MakeLabel(viewPanel, "惑星名の表示", {16, 96, 78, 13});
   showNamesBox = new TwoStateCheckBox(viewPanel);
-  Place(showNamesBox, 100, 96, 13, 13);
-  movementCaption = MakeLabel(viewPanel, "視点の移動", {244, 40, 65, 13});
-  const QString turnNames[3] = {"左回り", "右回り", "なし"};
-  const int turnWidths[3] = {36, 36, 22};
-  for (int i = 0; i < 3; ++i) {
+  Place(showNamesBox, kNamesBox);
+  for (size_t i = 0; i < 3; ++i) {
     turnMarks[i] = new QLabel(viewPanel);
-    Place(turnMarks[i], 316, 24 + 16 * i, 13, 13);
+    Place(turnMarks[i], kTurnMarks[i]);
     turnMarks[i]->setScaledContents(true);
-    turnLabels[i] = MakeLabel(viewPanel, turnNames[i], {332, 24 + 16 * i, turnWidths[i], 13});
+    turnLabels[i] = MakeLabel(viewPanel, QString::fromUtf8(kTurnCaptions[i]), kTurnLabels[i]);
   }
-  speedCaption = MakeLabel(viewPanel, "移動の速さ", {244, 84, 62, 13});
   speedBar = new FocusScrollBar(Qt::Horizontal, viewPanel);
-  Place(speedBar, 316, 80, 69, 17);
-  speedBar->setRange(1, 20);
+  Place(speedBar, kSpeedBar);
+  speedBar->setRange(DialogModel::kSpeedMin, DialogModel::kSpeedMax);
   speedBar->setPageStep(5);
   speedBar->setValue(DialogModel::kSpeedStart);
-  slowLabel = MakeLabel(viewPanel, "遅い", {316, 100, 25, 13});
-  fastLabel = MakeLabel(viewPanel, "速い", {360, 100, 25, 13});
+  for (size_t i = 0; i < kFixedCaptions.size(); ++i) {
+    const FixedCaption& c = kFixedCaptions[i];
+    fixedCaptions[i] = MakeLabel(c.panel == Panel::Music ? musicPanel : viewPanel, QString::fromUtf8(c.text), c.place);
+    if (c.centred) fixedCaptions[i]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  }
 
   for (QScrollBar* bar : {distanceBar, speedBar}) {
     bar->setFocusPolicy(Qt::StrongFocus);
@@ -364,7 +349,7 @@ void SettingsDialog::ChooseTurning(int i) {
 }
 
 void SettingsDialog::ChooseMusicFile() {
-  std::string chosen = platform::GetOpenFileNameA(this, "ﾌｧｲﾙを開く", "BGMﾌｧｲﾙ (MP3 WAV)", "*.MP3 *.WAV");
+  std::string chosen = platform::GetOpenFileNameA(this, kFileChooserTitle, kFileChooserFilterName, kFileChooserPatterns);
   if (chosen.empty()) return;  // cancelled: nothing changes
   model_.ChooseFile(chosen);
   ShowMusicFile(chosen);
@@ -388,7 +373,7 @@ void SettingsDialog::OpenDocumentationPage() {
   if (!opened) {
     // Nothing to open it with (no browser): said here rather than nothing happening.
     platform::DebugSkip("settings dialog", "the page could not be opened");
-    pageMessage->setText("ブラウザがありません");
+    pageMessage->setText(kNoBrowserMessage);
     pageMessage->setToolTip(QString::fromStdString(page));
   }
 }

@@ -11,6 +11,7 @@
 
 #include "core/captions.h"
 #include "core/process_state.h"
+#include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/dialog_model.h"
 
 namespace settings_dialog {
@@ -81,9 +82,8 @@ class SettingsDialog : public QDialog {
   QLabel *musicFileLabel, *distanceValueLabel, *pageLink, *pageMessage;
   QScrollBar *distanceBar, *speedBar;
   QCheckBox* showNamesBox;
-  // The fixed captions that belong to one control or show a hint.
-  QLabel *distanceCaption, *nearLabel, *repeatCaption, *farLabel, *movementCaption, *speedCaption,
-      *slowLabel, *fastLabel, *namesCaption, *earthDistanceHint;
+  // The fixed captions that belong to one control or show a hint (kFixedCaptions' order).
+  std::array<QLabel*, kFixedCaptions.size()> fixedCaptions;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -96,9 +96,9 @@ class SettingsDialog : public QDialog {
   void ShowMarks(std::array<QLabel*, 3>& marks, std::array<QLabel*, 3>& labels, const std::array<int, 3>& topDown,
                  int selected);
   bool StepChoice(QObject* watched, int step);
-  void Place(QWidget* w, int x, int y, int width, int height);
+  void Place(QWidget* w, const LayoutRect& place);
   void ShowMusicFile(const std::string& path);
-  QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry);
+  QLabel* MakeLabel(QWidget* parent, const QString& text, const LayoutRect& place);
   void CentreOnScreen();
 
   core::ProcessState& state_;

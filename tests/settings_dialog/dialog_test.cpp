@@ -64,7 +64,7 @@ TEST(SettingsDialog, ControlsSitWhereTheLayoutPutsThem) {
       {d.musicMarks[1], {20, 28, 13, 13}}, {d.musicLabels[0], {36, 44, 55, 13}}, {d.repeatTrackBox, {104, 24, 41, 21}},
       {d.chooseFileButton, {104, 56, 53, 21}}, {d.musicFileLabel, {36, 80, 353, 33}}, {d.distanceBar, {36, 56, 157, 17}},
       {d.distanceValueLabel, {72, 40, 89, 13}},   {d.showNamesBox, {100, 96, 13, 13}}, {d.turnMarks[2], {316, 56, 13, 13}},
-      {d.speedBar, {316, 80, 69, 17}},  {d.earthDistanceHint, {64, 76, 101, 13}},  {d.fastLabel, {360, 100, 25, 13}},
+      {d.speedBar, {316, 80, 69, 17}},  {d.fixedCaptions[4], {64, 76, 101, 13}},  {d.fixedCaptions[9], {360, 100, 25, 13}},
   };
   for (const Place& p : places) EXPECT_EQ(p.w->geometry(), scaled(p.r)) << p.w->objectName().toStdString();
   EXPECT_EQ(d.okButton->text(), "設定");
@@ -124,7 +124,7 @@ TEST(SettingsDialog, ControlsKeepApartAndGrowTogetherWithTheScreen) {
   }
   const double scale = d.LayoutScale();
   EXPECT_EQ(d.size(), QSize(int(std::lround(423 * scale)), int(std::lround(411 * scale))));
-  EXPECT_NEAR(QFontInfo(d.distanceCaption->font()).pixelSize() * ratio, std::floor(12 * scale) * ratio, 1);
+  EXPECT_NEAR(QFontInfo(d.fixedCaptions[1]->font()).pixelSize() * ratio, std::floor(12 * scale) * ratio, 1);
   // No two controls of a panel cover each other.
   for (QWidget* panel : std::initializer_list<QWidget*>{d.musicPanel, d.viewPanel}) {
     std::vector<QWidget*> controls;
