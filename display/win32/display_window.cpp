@@ -1,0 +1,171 @@
+#include "display/win32/display_window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/captions.h"
+#include "display/band_layout.h"
+#include "platform/system/debug_log.h"
+#include "platform/system/files.h"
+#include "platform/win32/d3d8_device.h"
+#include "platform/win32/d3dx8_library.h"
+#include "platform/win32/desktop.h"
+
+namespace display {
+namespace {
+using platform::win32::Window;
+
+Window::Options FormOptions() {
+  Window::Options o;
+  o.kind = Window::Kind::Popup;
+  o.caption = core::kDisplayCaption;
+  o.bounds = platform::win32::ScreenBounds();  // the screen's size, at its top left corner
+  o.background = {0, 0, 0};
+  return o;
+}
+
+// The drawing area: a band across the middle of the screen, as wide as the screen and half as
+// high. It is a window of its own owned by the display window and laid over it, not a child
+// window: Wine shows no Direct3D picture drawn into a child window, and on Windows the two
+// look and behave alike (an owned window stays above its owner; it has its own input).
+Window::Options AreaOptions(const Window& form) {
+  const platform::win32::Bounds screen = platform::win32::ScreenBounds();
+  const Area band = BandOf({0, 0, screen.width, screen.height});
+  Window::Options o;
+  o.kind = Window::Kind::Popup;
+  o.parent = form.Handle();  // the owner
+  o.bounds = {band.x, band.y, band.width, band.height};
+  o.background = {0, 0, 0};
+  return o;
+}
+
+std::vector<platform::win32::DeviceType> DeviceTypesToTry() {
+  const char* choice = std::getenv("TESSARIN_DEVICE");
+  using T = platform::win32::DeviceType;
+  if (choice && std::strcmp(choice, "hardware") == 0) return {T::Hardware};
+  if (choice && std::strcmp(choice, "reference") == 0) return {T::Reference};
+  return {T::Hardware, T::Reference};
+}
+
+constexpr int TimerId(DisplayTimer timer) {
+  return timer == DisplayTimer::Frame ? 1 : timer == DisplayTimer::CdMonitor ? 2 : 3;
+}
+
+constexpr int IntervalOf(DisplayTimer timer) {
+  return timer == DisplayTimer::Frame       ? DisplaySession::kFrameIntervalMs
+         : timer == DisplayTimer::CdMonitor ? DisplaySession::kCdMonitorIntervalMs
+                                            : DisplaySession::kMp3RepeatIntervalMs;
+}
+}  // namespace
+
+DisplayWindow::DisplayWindow(core::ProcessState& state, music::MusicPlayer& music, scene::RandomSequence& random)
+    : state_(state), form_(FormOptions()), area_(AreaOptions(form_)), session_(state, music, random, *this) {
+  ConnectInput();
+}
+
+DisplayWindow::~DisplayWindow() {
+  platform::win32::UseFineTimers(false);
+}
+
+void DisplayWindow::ConnectInput() {
+  // Keys reach the run whichever of the two windows has the focus; each window keeps its own
+  // first mouse point.
+  form_.onKeyDown = [this](int key) { session_.KeyDown(key); };
+  area_.onKeyDown = [this](int key) { session_.KeyDown(key); };
+  form_.onMouseDown = [this](int, int) { session_.WindowMouseDown(); };
+  area_.onMouseDown = [this](int, int) { session_.AreaMouseDown(); };
+  form_.onMouseMove = [this](int x, int y) { session_.WindowMouseMove(float(x), float(y)); };
+  area_.onMouseMove = [this](int x, int y) { session_.AreaMouseMove(float(x), float(y)); };
+  area_.onExpose = [this] { session_.RenderFrame(); };  // every paint of the area is a frame
+  // A close from outside ends the run like a key: a run with the password still asks for it.
+  form_.onClose = [this] { session_.EndSession(); };
+  form_.onTimer = [this](int id) {
+    if (id == TimerId(DisplayTimer::Frame)) session_.RenderFrame();
+    if (id == TimerId(DisplayTimer::CdMonitor)) session_.CdMonitorTick();
+    if (id == TimerId(DisplayTimer::Mp3Repeat)) session_.Mp3RepeatTick();
+  };
+}
+
+void DisplayWindow::Load() {
+  platform::LowerOwnPriority();
+  // The frame timer's 10 ms need the system's timers at their finest while the run lasts.
+  platform::win32::UseFineTimers(true);
+  if (!session_.Load(true)) {
+    // No device of either kind: the desktop is left as it was, and nothing says why but the
+    // debug line.
+    platform::DebugSkip("display", "no rendering device could be created");
+    session_.Unload();
+    while (ShowCursor(true) < 0) {
+    }
+    SetSaverRunning(false);
+    EndProcess(1);
+  }
+  form_.Show();
+  area_.Show();
+  area_.Focus();
+  form_.MakeTopmost();
+}
+
+bool DisplayWindow::CreateDevice(scene::DisplayFields& fields) {
+  d3dx_ = platform::win32::CreateD3DX();
+  for (platform::win32::DeviceType type : DeviceTypesToTry()) {
+    std::string why;
+    device_ = platform::win32::CreateDirect3DDevice(area_.Handle(), type, &why);
+    if (device_) break;
+    platform::DebugSkip("device", std::string(type == platform::win32::DeviceType::Hardware ? "hardware" : "reference") +
+                                      " device not available: " + why);
+  }
+  if (!device_) return false;
+  fields.Device = device_.get();
+  fields.D3DX = d3dx_.get();
+  return true;
+}
+
+void DisplayWindow::ReleaseDevice(scene::DisplayFields& fields) {
+  fields.Device = nullptr;
+  fields.D3DX = nullptr;
+  fields.LabelFont.reset();
+  device_.reset();
+  d3dx_.reset();
+}
+
+std::pair<int, int> DisplayWindow::AreaPixels() {
+  const platform::win32::Bounds size = area_.ClientSize();
+  return {size.width, size.height};
+}
+
+void DisplayWindow::RunTimer(DisplayTimer timer, bool run) {
+  if (run) {
+    form_.StartTimer(TimerId(timer), IntervalOf(timer));
+    running_.insert(timer);
+  } else {
+    form_.StopTimer(TimerId(timer));
+    running_.erase(timer);
+  }
+}
+
+bool DisplayWindow::TimerRunning(DisplayTimer timer) {
+  return running_.count(timer) != 0;
+}
+
+int DisplayWindow::ShowCursor(bool show) {
+  return platform::win32::ShowCursor(show);
+}
+
+void DisplayWindow::SetSaverRunning(bool running) {
+  platform::win32::SetSaverRunning(running);
+}
+
+bool DisplayWindow::VerifyPassword() {
+  if (std::optional<bool> right = platform::win32::VerifySaverPassword(form_.Handle())) return *right;
+  // The system has no saver password of its own to ask (NT-family systems lock the desktop
+  // with their logon screen when the saver ends): the run ends as without one.
+  platform::DebugSkip("password", "VerifyScreenSavePwd is not present on this system");
+  return true;
+}
+
+void DisplayWindow::EndProcess(int code) {
+  platform::win32::UseFineTimers(false);
+  platform::win32::EndProcessNow(code);
+}
+}  // namespace display

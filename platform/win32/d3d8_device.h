@@ -1,0 +1,26 @@
+// The rendering device on Direct3D 8 (the Windows build).
+//
+// Provided: Direct3D 8 from the system's d3d8.dll, loaded at run time (there is no import
+// library for it); a device of the type asked for (the hardware device, or the reference
+// rasteriser) on a window: windowed, copied to the window at vertical sync, one back buffer
+// of the window's size in the display's format, a 16-bit depth buffer, software vertex
+// processing; transforms, render states, the light, materials and textures passed to the
+// device as they are. Two choices make its pictures those of the Linux device: normals are
+// renormalised after the world transform (a scaled body is lit like one of scale 1) and
+// textures are filtered linearly, their mip levels chosen nearest.
+// Not provided: a device reset after the device is lost (nothing recovers a lost device;
+// its calls fail and the frame ends), other texture stages, vertex and pixel shaders.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/render/render_device.h"
+
+namespace platform::win32 {
+enum class DeviceType { Hardware = 1, Reference = 2 };
+
+// The device on the window (a window handle's value); nothing, with the reason in why, when
+// Direct3D or a device of that type cannot be had.
+std::unique_ptr<d3d::Direct3DDevice8> CreateDirect3DDevice(uintptr_t window, DeviceType type, std::string* why);
+}  // namespace platform::win32
