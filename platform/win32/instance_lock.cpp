@@ -81,7 +81,11 @@ SharedUse::~SharedUse() {
 
 void SharedUse::Join(const std::string& name) {
   if (fd_ < 0) fd_ = OpenUseFile(name, true);
-  if (fd_ >= 0) LockWhole(fd_, 0);  // shared; waits while a process that was alone removes the files
+  if (fd_ < 0) return;
+  // Windows stacks locks taken twice through one handle: one claim per process, however often
+  // it joins. Shared; waits while a process that was alone removes the files.
+  UnlockWhole(fd_);
+  LockWhole(fd_, 0);
 }
 
 void SharedUse::Leave() {

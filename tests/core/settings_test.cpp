@@ -1,7 +1,7 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "platform/system/codepage.h"
 #include "tests/support/temp_dir.h"
@@ -64,7 +64,7 @@ TEST(LoadSettings, MusicFileRules) {
   TempDir dir;
   std::string song = dir / "song.mp3";
   WriteFile(song, "x");
-  mkdir((dir / "folder").c_str(), 0755);
+  std::filesystem::create_directory(dir / "folder");
   struct Case {
     std::string lines;
     int kind;
@@ -136,7 +136,7 @@ TEST(WriteSettings, WritesTheExactBytesAndReadsBackTheSameValues) {
 TEST(FileExists, TestsForAReadableRegularFile) {
   TempDir dir;
   WriteFile(dir / "f", "x");
-  mkdir((dir / "d").c_str(), 0755);
+  std::filesystem::create_directory(dir / "d");
   EXPECT_TRUE(FileExists(dir / "f"));
   EXPECT_TRUE(FileExists(dir / "f\\"));
   EXPECT_TRUE(FileExists(dir / "f/"));

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <Qt>
-
 #include "core/process_state.h"
-#include "display/linux/key_codes.h"
 #include "display/session_input.h"
 
 using namespace display;
@@ -42,17 +39,6 @@ TEST(SessionInput, KeysAndMusicKinds) {
   EXPECT_EQ(KeyDownAction(38, 1), KeyAction::EndSession);
   for (int16_t kind : {0, 2, -1})
     for (int key : {kVkLeft, kVkRight, 65}) EXPECT_EQ(KeyDownAction(key, kind), KeyAction::EndSession);
-  // Only the arrows step tracks; keys whose Qt codes share the arrows' low bits end the run.
-  struct QtKey {
-    int key;
-    KeyAction withCd;
-  } qtKeys[] = {{Qt::Key_Left, KeyAction::PreviousCdTrack}, {Qt::Key_Right, KeyAction::NextCdTrack},
-                {Qt::Key_Apostrophe, KeyAction::EndSession},  {Qt::Key_Percent, KeyAction::EndSession},
-                {Qt::Key_NumLock, KeyAction::EndSession},     {Qt::Key_Home, KeyAction::EndSession},
-                {Qt::Key_Up, KeyAction::EndSession},          {0, KeyAction::EndSession},
-                {Qt::Key_unknown, KeyAction::EndSession}};
-  for (const QtKey& k : qtKeys)
-    EXPECT_EQ(KeyDownAction(WindowsKeyCodeOf(k.key), core::music_kind::Cd), k.withCd) << std::hex << k.key;
   struct Ending {
     const char* path;
     MusicFileKind kind;

@@ -1,7 +1,7 @@
 #include "platform/system/profile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "tests/support/temp_dir.h"
 
@@ -90,7 +90,7 @@ TEST(ProfileWrite, FailedWriteLeavesOldFileWhole) {
   EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", f));
   // A folder standing where the file should be cannot be replaced either.
   std::string asFolder = dir / "folder.ini";
-  mkdir(asFolder.c_str(), 0755);
+  std::filesystem::create_directory(asFolder);
   EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", asFolder));
   // No temporary files are left behind.
   int entries = 0;

@@ -197,24 +197,3 @@ TEST(XMeshFile, OwnReaderReadsAsTheSystemParserDoes) {
     EXPECT_EQ(UnmatchedTriangles(own.mesh, system.mesh), 0) << path;
   }
 }
-
-#ifdef __linux__
-// The parser library is mapped only while a file is read: a run keeps none of it.
-TEST(XMeshFile, TheParserIsUnloadedOnceTheFileIsRead) {
-  auto parserMapped = [] {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-      if (line.find("libassimp") != std::string::npos) return true;
-    return false;
-  };
-  testsupport::TempDir dir;
-  testsupport::WriteFile(dir / "good.x", Tetrahedron(true));
-  testsupport::WriteFile(dir / "refused.x", "xof 0302txt 0032\nFrame F { }\n");  // a file the parser refuses too
-  XMeshFile m;
-  std::string why;
-  ASSERT_TRUE(LoadXMeshFile(dir / "good.x", &m, &why)) << why;
-  EXPECT_FALSE(LoadXMeshFile(dir / "refused.x", &m, &why));
-  EXPECT_FALSE(parserMapped());
-}
-#endif

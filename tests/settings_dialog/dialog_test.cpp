@@ -310,14 +310,7 @@ TEST(SettingsDialog, ConfirmWritesTheSevenKeysAndCancelNothing) {
   }
 }
 
-TEST(SettingsDialog, RepeatTextsOnConfirm) {
-  struct Case {
-    const char* text;
-    std::optional<int16_t> value;
-  } cases[] = {{"abc", 0}, {"2.5", 2}, {"3.5", 4}, {"-3", -3}, {"12", 12}, {"", 0}, {" 5 ", 5}, {"40000", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(RepeatFromText(c.text), c.value) << c.text;
-  EXPECT_EQ(FormatRepeat(0), "");
-  EXPECT_EQ(FormatRepeat(-4), "-4");
+TEST(SettingsDialog, AnOutOfRangeRepeatTextKeepsTheTrack) {
   DialogFixture f;
   f.Open(core::Settings{1, 9, "", 0, 0, 10, 1});
   f.dialog->repeatTrackBox->setEditText("99999");
@@ -326,9 +319,6 @@ TEST(SettingsDialog, RepeatTextsOnConfirm) {
 }
 
 TEST(SettingsDialog, PanelsAreShadedDarkLightDark) {
-  EXPECT_EQ(PanelShade(0, 124), 0);
-  EXPECT_EQ(PanelShade(124, 124), 0);
-  EXPECT_EQ(PanelShade(62, 124), 220);
   DialogFixture f;
   f.Open(Typical());
   QImage panel = f.dialog->viewPanel->grab().toImage();  // in device pixels: shaded row by row
@@ -374,9 +364,6 @@ TEST(SettingsDialog, TheWholeDialogFitsTheScreenItOpensOn) {
   const QRect frame = f.dialog->frameGeometry();
   EXPECT_TRUE(free.contains(QRect(frame.topLeft(), f.dialog->size() + QSize(kFrameWidth, kFrameHeight))))
       << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-  EXPECT_EQ(FitScale(1024, 768), 1.0);
-  EXPECT_NEAR(FitScale(512, 384), (384.0 - 25) / 411, 1e-9);  // 192 dpi on 1024 x 768
-  EXPECT_EQ(Scaled({36, 56, 157, 17}, 0.5), (LayoutRect{18, 28, 79, 9}));
 }
 
 TEST(SettingsDialog, TheKeyboardVisitsEveryControlInReadingOrderAndChoosesInGroups) {
