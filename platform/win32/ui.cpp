@@ -419,8 +419,10 @@ void Window::SetIcon(const Pixels& picture) {
 }
 
 void Window::BecomeChildOf(WindowHandle host) {
-  // The style gains the child bit and keeps every other; then the host becomes the parent.
-  SetWindowLongW(H(handle_), GWL_STYLE, GetWindowLongW(H(handle_), GWL_STYLE) | LONG(WS_CHILD));
+  // The style gains the child bit and keeps every other but the pop-up bit, which a child
+  // cannot have (Windows leaves a window with both a pop-up); then the host becomes the parent.
+  const LONG style = GetWindowLongW(H(handle_), GWL_STYLE);
+  SetWindowLongW(H(handle_), GWL_STYLE, (style & ~LONG(WS_POPUP)) | LONG(WS_CHILD));
   SetParent(H(handle_), H(host));
 }
 

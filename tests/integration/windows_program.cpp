@@ -1,0 +1,82 @@
+#include "tests/integration/windows_program.h"
+
+#include "platform/system/codepage.h"
+
+namespace integration {
+namespace {
+// A Wine prefix made once for every test (wineboot takes seconds); each test copies it.
+std::string WineTemplate() {
+  static const std::string path = [] {
+    const std::string t = TESSARIN_BINARY_DIR "/wine-template";
+    Shell("flock " + t + ".lock sh -c '[ -f " + t + "/system.reg ] || { rm -rf " + t + " && WINEPREFIX=" + t +
+          " WINEDEBUG=-all wineboot -i >/dev/null 2>&1; WINEPREFIX=" + t + " wineserver -w; }'");
+    return t;
+  }();
+  return path;
+}
+
+std::string EnvironmentOf(const std::string& prefix, const std::string& display) {
+  return "WINEPREFIX=" + prefix + " WINEDEBUG=-all DISPLAY=" + display;
+}
+}  // namespace
+
+WineRun::WineRun() : prefix_(prefixDir_ / "prefix") {
+  Shell("cp -a " + WineTemplate() + " " + prefix_);
+  for (const char* f : {"Tessarin.scr", "Vantorel1.x", "Vantorel2.x", "Tessarin.html", "preview_host.exe"})
+    if (fs::exists(kWindowsBin + "/" + f)) fs::copy_file(kWindowsBin + "/" + f, folder_ / f);
+}
+
+WineRun::~WineRun() {
+  Shell(EnvironmentOf(prefix_, x_.display()) + " wineserver -k >/dev/null 2>&1");
+  Shell(EnvironmentOf(prefix_, x_.display()) + " wineserver -w >/dev/null 2>&1");
+}
+
+void WineRun::WriteSettings(const std::string& linesUtf8) const {
+  testsupport::WriteFile(folder_ / "Tessarin.ini", platform::ToCodePage932("[Section]\r\n" + linesUtf8).value());
+}
+
+Process WineRun::Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       const std::string& program, const std::string& outputFile) const {
+  std::string command = "exec env " + EnvironmentOf(prefix_, x_.display());
+  for (const std::string& e : env) command += " '" + e + "'";
+  command += " wine '" + (folder_ / program) + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " 2>>'" + ErrorLog() + "'";
+  if (!outputFile.empty()) command += " >'" + outputFile + "'";
+  return Process({"sh", "-c", command});
+}
+
+int WineRun::Wine(const std::string& command) const {
+  return Shell(EnvironmentOf(prefix_, x_.display()) + " " + command + " >/dev/null 2>&1");
+}
+
+int WineRun::TextureFileCount() const {
+  int n = 0;
+  for (int i = 0; i <= 12; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Vantorel%02d.bmp", i);
+    n += fs::is_regular_file(folder_ / name);
+  }
+  return n;
+}
+
+Spot FindColour(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& matches) {
+  Spot s{area.right() + 1, area.bottom() + 1, -1, -1, 0, 0, 0};
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (!matches(image.pixel(x, y))) continue;
+      s.left = std::min(s.left, x);
+      s.top = std::min(s.top, y);
+      s.right = std::max(s.right, x);
+      s.bottom = std::max(s.bottom, y);
+      s.centreX += x;
+      s.centreY += y;
+      ++s.count;
+    }
+  if (s.count > 0) {
+    s.centreX /= s.count;
+    s.centreY /= s.count;
+  }
+  return s;
+}
+}  // namespace integration

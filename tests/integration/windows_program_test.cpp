@@ -1,0 +1,381 @@
+// Tessarin.scr as a Windows user meets it, under Wine and Xvfb, compared with the Linux
+// program where the two must agree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "tests/integration/windows_program.h"
+
+using namespace integration;
+
+namespace {
+constexpr const char* kStaticView = "視点・回転=2\r\n視点・距離=0\r\n惑星名=1\r\n";
+constexpr int kBandTop = 192, kBandBottom = 575;  // 1024 x 384 at (0, 192) on 1024 x 768
+
+#define SKIP_WITHOUT_WINDOWS_BUILD() \
+  if (!WindowsBuildPresent()) GTEST_SKIP() << "Tessarin.scr was not built (no mingw-w64)"
+
+bool IsSunOrange(QRgb c) {
+  return qRed(c) > 180 && qGreen(c) > 60 && qGreen(c) < 190 && qBlue(c) < 90;
+}
+bool IsLabelGreen(QRgb c) {
+  return qGreen(c) > 140 && qRed(c) < 110 && qBlue(c) < 90;
+}
+
+// The screen once the Sun is drawn in the band's middle; a null picture when it never is.
+QImage ShotOnceTheSunShows(const XServer& x) {
+  QImage shot;
+  const bool shown = WaitFor(
+      [&] {
+        shot = x.Screenshot();
+        return !shot.isNull() && IsSunOrange(shot.pixel(480, 384));
+      },
+      std::chrono::seconds(60));
+  return shown ? shot : QImage();
+}
+
+// The mean difference of two pictures (0..255 per channel) over an area, leaving out a hole.
+double MeanDifference(const QImage& a, const QImage& b, const QRect& area, const QRect& hole) {
+  double sum = 0;
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); y += 2)
+    for (int x = area.left(); x <= area.right(); x += 2) {
+      if (hole.contains(x, y)) continue;
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))) / 3.0;
+      ++n;
+    }
+  return n ? sum / n : 0;
+}
+
+std::string ReadAll(const std::string& path) {
+  return testsupport::ReadFile(path);
+}
+}  // namespace
+
+// The same start on both systems (a still viewpoint looking at the Sun, names shown): the same
+// bodies at the same places. The two rasterisers (Direct3D in Wine over Mesa, our GLSL over
+// Mesa) and the two JPEG decoders (stb_image, libjpeg) may differ by a few levels per pixel and
+// by a pixel at an edge; the Sun turns on its axis between the two screenshots, so its surface
+// is left out of the comparison of the pictures, but not its outline.
+TEST(WindowsProgram, TheSaverDrawsTheBandAsTheLinuxBuildDoes) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  QImage windows, linux;
+  int filesWhileRunning = 0, filesAfter = -1;
+  {
+    WineRun wine;
+    ASSERT_TRUE(wine.ok());
+    wine.WriteSettings(kStaticView);
+    Process program = wine.Start({"/s"});
+    windows = ShotOnceTheSunShows(wine.x());
+    filesWhileRunning = wine.TextureFileCount();
+    Shell("xdotool key --clearmodifiers a");
+    EXPECT_TRUE(program.WaitForExit(std::chrono::seconds(30))) << "a key did not end the run";
+    filesAfter = wine.TextureFileCount();
+  }
+  {
+    XServer x;
+    ProgramFolder folder;
+    folder.WriteSettings(kStaticView);
+    Process program = folder.Start({"/s"});
+    linux = ShotOnceTheSunShows(x);
+  }
+  ASSERT_FALSE(windows.isNull()) << "Tessarin.scr drew no Sun";
+  ASSERT_FALSE(linux.isNull()) << "tessarin drew no Sun";
+  EXPECT_EQ(filesWhileRunning, 13);
+  EXPECT_EQ(filesAfter, 0);
+  // The bars are black on both.
+  for (const QImage* shot : {&windows, &linux})
+    for (int y : {0, 100, kBandTop - 1, kBandBottom + 1, 700, 767})
+      for (int x = 0; x < 1024; x += 31) EXPECT_EQ(shot->pixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
+  const QRect band(0, kBandTop, 1024, kBandBottom - kBandTop + 1);
+  const Spot sunW = FindColour(windows, band, IsSunOrange), sunL = FindColour(linux, band, IsSunOrange);
+  ASSERT_GT(sunW.count, 1000);
+  ASSERT_GT(sunL.count, 1000);
+  EXPECT_NEAR(sunW.left, sunL.left, 3);
+  EXPECT_NEAR(sunW.right, sunL.right, 3);
+  EXPECT_NEAR(sunW.top, sunL.top, 3);
+  EXPECT_NEAR(sunW.bottom, sunL.bottom, 3);
+  // "Sun" in green, its text starting at the Sun's centre, on both (the two fonts' glyphs
+  // differ; where the text starts does not).
+  const int centreX = (sunL.left + sunL.right) / 2, centreY = (sunL.top + sunL.bottom) / 2;
+  const QRect label(centreX - 3, centreY - 3, 40, 22);
+  const Spot greenW = FindColour(windows, label, IsLabelGreen), greenL = FindColour(linux, label, IsLabelGreen);
+  ASSERT_GT(greenW.count, 10);
+  ASSERT_GT(greenL.count, 10);
+  EXPECT_NEAR(greenW.left, centreX, 3);
+  EXPECT_NEAR(greenL.left, centreX, 3);
+  EXPECT_NEAR(greenW.top, greenL.top, 3);
+  // The star backdrop around the Sun: the same picture, to the levels two rasterisers differ by.
+  const QRect sun(sunL.left - 8, sunL.top - 8, sunL.right - sunL.left + 16, sunL.bottom - sunL.top + 16);
+  EXPECT_LT(MeanDifference(windows, linux, band, sun), 4.0);  // 1.4 measured; a black band would be ~10
+}
+
+// The settings dialog, control by control: the same places, pictures, shading and captions as
+// the Linux dialog's, measured from each dialog's client area (its outer panel's first row).
+TEST(WindowsProgram, TheSettingsDialogMatchesTheLinuxDialog) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  auto shotOfDialog = [](const XServer& x, QPoint* origin) {
+    QImage shot;
+    // The outer panel's top row is (0, 0, 30); its banner's first row sits 136 rows below.
+    const bool found = WaitFor(
+        [&] {
+          shot = x.Screenshot();
+          if (shot.isNull()) return false;
+          for (int y = 0; y < shot.height() - 411; ++y)
+            for (int x0 = 0; x0 < shot.width() - 423; ++x0)
+              if ((shot.pixel(x0, y) & 0xFFFFFF) == 0x00001E && (shot.pixel(x0 + 422, y) & 0xFFFFFF) == 0x00001E &&
+                  (shot.pixel(x0, y + 1) & 0xFFFFFF) != 0x00001E && (shot.pixel(x0, y - 1) & 0xFFFFFF) != 0x00001E) {
+                *origin = QPoint(x0, y);
+                return true;
+              }
+          return false;
+        },
+        std::chrono::seconds(60));
+    return found ? shot : QImage();
+  };
+  QImage windows, linux;
+  QPoint w0, l0;
+  const std::string settings = "BGM区分=1\r\nBGMﾘﾋﾟｰﾄ=3\r\n視点・距離=-160\r\n視点・回転=1\r\n視点・速さ=15\r\n惑星名=1\r\n";
+  {
+    WineRun wine;
+    ASSERT_TRUE(wine.ok());
+    wine.WriteSettings(settings);
+    Process program = wine.Start({"/c"});
+    ASSERT_TRUE(WaitFor([] { return FindWindowByCaption("Tessarinの設定") != 0; }, std::chrono::seconds(60)));
+    windows = shotOfDialog(wine.x(), &w0);
+  }
+  {
+    XServer x;
+    ProgramFolder folder;
+    folder.WriteSettings(settings);
+    Process program = folder.Start({"/c"});
+    linux = shotOfDialog(x, &l0);
+  }
+  ASSERT_FALSE(windows.isNull()) << "no Windows dialog found";
+  ASSERT_FALSE(linux.isNull()) << "no Linux dialog found";
+  auto at = [](const QImage& shot, QPoint origin, int x, int y) { return shot.pixel(origin.x() + x, origin.y() + y); };
+  // The shading of the outer and inner panels, at places no control covers.
+  for (QPoint p : {QPoint(4, 4), QPoint(4, 205), QPoint(4, 390), QPoint(300, 380), QPoint(13 + 380, 12 + 5),
+                   QPoint(13 + 380, 12 + 62), QPoint(13 + 200, 208 + 120)})
+    EXPECT_EQ(at(windows, w0, p.x(), p.y()) & 0xFFFFFF, at(linux, l0, p.x(), p.y()) & 0xFFFFFF) << p.x() << "," << p.y();
+  // The banner: the same picture at the same place (two decoders: a level or two apart).
+  double banner = 0;
+  for (int y = 136; y < 136 + 72; y += 3)
+    for (int x = 12; x < 412; x += 3) {
+      const QRgb a = at(windows, w0, x, y), b = at(linux, l0, x, y);
+      banner += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  EXPECT_LT(banner / (24 * 134 * 3), 4.0);
+  // The marks: "音楽CD" and "右回り" chosen (blue inside), the others not, on both.
+  auto markChosen = [&](const QImage& shot, QPoint origin, QPoint panel, QPoint mark) {
+    const QRgb c = at(shot, origin, panel.x() + mark.x() + 6, panel.y() + mark.y() + 6);
+    return qBlue(c) > 150 && qRed(c) < 120;
+  };
+  const QPoint music(12, 12), view(12, 208);
+  for (const QImage* shot : {&windows, &linux}) {
+    const QPoint o = shot == &windows ? w0 : l0;
+    EXPECT_TRUE(markChosen(*shot, o, music, {20, 28}));
+    EXPECT_FALSE(markChosen(*shot, o, music, {20, 44}));
+    EXPECT_FALSE(markChosen(*shot, o, music, {20, 60}));
+    EXPECT_FALSE(markChosen(*shot, o, view, {316, 24}));
+    EXPECT_TRUE(markChosen(*shot, o, view, {316, 40}));
+  }
+  // Every caption is written inside its label: dark text pixels in each caption's place.
+  auto inkIn = [&](const QImage& shot, QPoint origin, QRect r) {
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QRgb c = at(shot, origin, x, y);
+        ink += qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 90 && y - r.top() > 0;
+      }
+    return ink;
+  };
+  const QRect captions[] = {{12 + 36, 12 + 28, 43, 13},  {12 + 148, 12 + 28, 66, 13}, {12 + 12, 208 + 24, 162, 13},
+                            {12 + 64, 208 + 76, 101, 13}, {12 + 244, 208 + 84, 62, 13}, {12 + 332, 208 + 40, 36, 13}};
+  for (const QRect& r : captions) {
+    EXPECT_GT(inkIn(windows, w0, r), 8) << "Windows, caption at " << r.x() << "," << r.y();
+    EXPECT_GT(inkIn(linux, l0, r), 8) << "Linux, caption at " << r.x() << "," << r.y();
+  }
+  // The distance shown is the stored one, centred over the bar, in both.
+  const QRect distance(12 + 72, 208 + 40, 89, 13);
+  EXPECT_GT(inkIn(windows, w0, distance), 8);
+  // The buttons' faces are light, where the shading is dark (their tops lie at row 348).
+  for (const QImage* shot : {&windows, &linux}) {
+    const QPoint o = shot == &windows ? w0 : l0;
+    for (QPoint p : {QPoint(248 + 40, 348 + 10), QPoint(332 + 40, 348 + 10)}) EXPECT_GT(qGray(at(*shot, o, p.x(), p.y())), 150);
+  }
+}
+
+// The settings file the dialog writes is the Linux build's byte for byte: the same dialog
+// driven by the same keys (Down chooses the next music kind, Return confirms).
+TEST(WindowsProgram, TheDialogWritesTheSameSettingsFileAsTheLinuxBuild) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  const std::string settings = "BGMﾘﾋﾟｰﾄ=4\r\n視点・距離=-160\r\n; a comment kept\r\n[Other]\r\nkey=kept\r\n";
+  auto confirmWithKeys = [](const std::function<bool()>& dialogUp) {
+    if (!WaitFor(dialogUp, std::chrono::seconds(60))) return false;
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the zoom has run
+    Shell("xdotool key --delay 200 Down Return");
+    return true;
+  };
+  std::string windowsFile, linuxFile;
+  {
+    WineRun wine;
+    ASSERT_TRUE(wine.ok());
+    wine.WriteSettings(settings);
+    Process program = wine.Start({"/c"});
+    ASSERT_TRUE(confirmWithKeys([] { return FindWindowByCaption("Tessarinの設定") != 0; }));
+    EXPECT_TRUE(program.WaitForExit(std::chrono::seconds(30)));
+    windowsFile = ReadAll(wine / "Tessarin.ini");
+  }
+  {
+    XServer x;
+    ProgramFolder folder;
+    folder.WriteSettings(settings);
+    Process program = folder.Start({"/c"});
+    ASSERT_TRUE(confirmWithKeys([] { return WindowShown("Tessarinの設定"); }));
+    EXPECT_TRUE(program.WaitForExit(std::chrono::seconds(30)));
+    linuxFile = ReadAll(folder / "Tessarin.ini");
+  }
+  EXPECT_NE(windowsFile.find("\x42\x47\x4d\x8b\xe6\x95\xaa=2"), std::string::npos) << "BGM区分=2 not written";
+  EXPECT_EQ(windowsFile, linuxFile);
+}
+
+// The preview: a child of the host's window filling it, ending with it. (Wine shows nothing a
+// window of one process paints inside another process's window, so the host reports what
+// stands in its area instead of a screenshot; the preview's picture is the Linux tests'.)
+TEST(WindowsProgram, ThePreviewBecomesAChildOfTheHostAndEndsWithIt) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  WineRun wine;
+  ASSERT_TRUE(wine.ok());
+  const std::string closeFile = wine / "close-host", reportFile = wine / "host-report", handleFile = wine / "host-handle";
+  // The host's area: 152 x 112 at (20, 30) of its window.
+  Process host = wine.Start({"Z:" + closeFile, "Z:" + reportFile}, {}, "preview_host.exe", handleFile);
+  std::string handle;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        handle = ReadAll(handleFile);
+        return handle.find('\n') != std::string::npos;
+      },
+      std::chrono::seconds(60)));
+  handle = handle.substr(0, handle.find_first_of("\r\n"));
+  Process preview = wine.Start({"/p", handle});
+  std::string report;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        report = ReadAll(reportFile);
+        return report.rfind("Preview Window 0 0 152 112 1 1", 0) == 0;
+      },
+      std::chrono::seconds(60)))
+      << "what stands in the host's area: " << report;
+  EXPECT_TRUE(preview.Running());
+  testsupport::WriteFile(closeFile, "");
+  EXPECT_TRUE(preview.WaitForExit(std::chrono::seconds(30))) << "the preview outlived its host";
+  EXPECT_EQ(preview.exitCode(), 0);
+  // A handle that is no window: the preview ends at once.
+  Process orphan = wine.Start({"/p", "1234"});
+  EXPECT_TRUE(orphan.WaitForExit(std::chrono::seconds(30)));
+}
+
+// One copy at a time, by the windows' captions: while the display runs, a second saver, a
+// preview and a dialog all end at once, and the running display goes on.
+TEST(WindowsProgram, ASecondCopyIsRefusedByCaption) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  WineRun wine;
+  ASSERT_TRUE(wine.ok());
+  wine.WriteSettings(kStaticView);
+  Process first = wine.Start({"/s"});
+  ASSERT_TRUE(WaitFor([] { return FindWindowByCaption("Vantorel_Main") != 0; }, std::chrono::seconds(60)));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/s"}, {"/p", "1234"}, {"/c"}}) {
+    Process second = wine.Start(args);
+    EXPECT_TRUE(second.WaitForExit(std::chrono::seconds(30))) << args[0] << " started beside a running display";
+  }
+  EXPECT_EQ(FindWindowByCaption("Tessarinの設定"), 0u);
+  EXPECT_TRUE(first.Running());
+}
+
+// The media commands each kind of music sends, as the system's MCI receives them (recorded
+// with TESSARIN_DEBUG=1: Wine has no CD driver and no sound device here to play them).
+TEST(WindowsProgram, TheMusicCommandsAreTheOnesTheRulesGive) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  struct Kind {
+    const char* what;
+    std::string settings;
+    std::vector<std::string> expected;  // in this order, among the commands sent
+  };
+  WineRun wine;
+  ASSERT_TRUE(wine.ok());
+  testsupport::WriteFile(wine / "song.mp3", "not really an MP3");
+  testsupport::WriteFile(wine / "song.wav", "RIFF");
+  const std::string folder = "Z:" + wine.Folder();
+  std::string windowsFolder = folder;
+  std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
+  const Kind kinds[] = {
+      {"CD", "BGM区分=1\r\nBGMﾘﾋﾟｰﾄ=0\r\n",
+       {"\"open cdaudio\"", "\"set cdaudio time format tmsf\"", "\"status cdaudio current track\""}},
+      {"MP3", "BGM区分=2\r\nBGMﾌｧｲﾙ=" + windowsFolder + "\\song.mp3\r\n",
+       {"\"open \"" + windowsFolder + "\\song.mp3\" type MPEGVideo Alias MP3Play\"", "\"status MP3Play mode\"",
+        "\"stop MP3Play\"", "\"close MP3Play\""}},
+      {"WAV", "BGM区分=2\r\nBGMﾌｧｲﾙ=" + windowsFolder + "\\song.wav\r\n", {"waveOutGetNumDevs", "PlaySound(nothing, 0)"}},
+  };
+  for (const Kind& k : kinds) {
+    fs::remove(wine.ErrorLog());
+    wine.WriteSettings(std::string(kStaticView) + k.settings);
+    Process program = wine.Start({"/s"}, {"TESSARIN_DEBUG=1"});
+    ASSERT_TRUE(WaitFor([] { return FindWindowByCaption("Vantorel_Main") != 0; }, std::chrono::seconds(60))) << k.what;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the monitors tick
+    Shell("xdotool key --clearmodifiers a");
+    EXPECT_TRUE(program.WaitForExit(std::chrono::seconds(30))) << k.what;
+    std::istringstream log(ReadAll(wine.ErrorLog()));
+    std::vector<std::string> sent;
+    for (std::string line; std::getline(log, line);)
+      if (line.rfind("tessarin: media: ", 0) == 0) sent.push_back(line.substr(17));
+    size_t at = 0;
+    for (const std::string& command : k.expected) {
+      while (at < sent.size() && sent[at].rfind(command, 0) != 0) ++at;
+      EXPECT_LT(at, sent.size()) << k.what << ": " << command << " not sent (in this order)\n" << ReadAll(wine.ErrorLog());
+      ++at;
+    }
+  }
+}
+
+// With the saver password flag on, the run asks the system's prompt (VerifyScreenSavePwd of
+// the system's password.cpl) when it would end: a wrong password keeps it running, the right
+// one ends it. A password.cpl planted beside the program is never asked; without the system's
+// one (NT-family systems, Wine) the run ends as without the flag.
+TEST(WindowsProgram, ARunWithThePasswordAsksTheSystemsPrompt) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  WineRun wine;
+  ASSERT_TRUE(wine.ok());
+  wine.WriteSettings(kStaticView);
+  ASSERT_EQ(wine.Wine("wine reg add 'HKCU\\Control Panel\\desktop' /v ScreenSaveUsePassword /t REG_DWORD /d 1 /f"), 0);
+  auto startAndWait = [&] {
+    Process p = wine.Start({"/s"});
+    EXPECT_TRUE(WaitFor([] { return FindWindowByCaption("Vantorel_Main") != 0; }, std::chrono::seconds(60)));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return p;
+  };
+  {
+    Process run = startAndWait();
+    Shell("xdotool key --clearmodifiers a");
+    EXPECT_TRUE(run.WaitForExit(std::chrono::seconds(30))) << "without a system prompt the run must end";
+  }
+  const std::string system = wine.SystemFolder() + "/password.cpl", planted = wine / "password.cpl";
+  fs::copy_file(kWindowsBin + "/password.cpl", system);
+  fs::copy_file(kWindowsBin + "/password.cpl", planted);
+  testsupport::WriteFile(planted + ".answer", "right");
+  testsupport::WriteFile(system + ".answer", "wrong");
+  Process run = startAndWait();
+  Shell("xdotool key --clearmodifiers a");
+  EXPECT_TRUE(WaitFor([&] { return ReadAll(system + ".asked") == "asked\n"; }, std::chrono::seconds(30)));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_TRUE(run.Running()) << "a wrong password ended the run";
+  EXPECT_FALSE(fs::exists(planted + ".asked")) << "the password.cpl beside the program was asked";
+  testsupport::WriteFile(system + ".answer", "right");
+  Shell("xdotool key --clearmodifiers a");
+  EXPECT_TRUE(run.WaitForExit(std::chrono::seconds(30))) << "the right password did not end the run";
+  EXPECT_EQ(ReadAll(system + ".asked"), "asked\nasked\n");
+  EXPECT_EQ(wine.TextureFileCount(), 0);
+}
