@@ -58,9 +58,13 @@ void DeleteTextureFiles(const std::string& folder) {
   }
   for (int i = 0; i < kTextureCount; ++i) {
     std::string path = platform::JoinProgramPath(folder, TextureFileName(i));
+    const std::filesystem::path file = std::filesystem::u8path(path);
     std::error_code error;  // a file that is not there is no failure
-    if (!std::filesystem::remove(std::filesystem::u8path(path), error) && error)
-      platform::DebugSkip("texture files", "cannot delete " + path);
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(file, error))) {
+      platform::DebugSkip("texture files", path + " is a folder, not ours to delete");
+      continue;
+    }
+    if (!std::filesystem::remove(file, error) && error) platform::DebugSkip("texture files", "cannot delete " + path);
   }
   TextureFilesUse().Leave();  // a run starting now may write them again
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/device_choice.h"
 #include "display/linux/key_codes.h"
 #include "platform/desktop/termination.h"
 #include "platform/system/debug_log.h"
@@ -61,13 +62,6 @@ int KeyCodeOf(const QKeyEvent* e) {
   return WindowsKeyCodeOf(e->key());
 }
 
-std::vector<platform::gl::DeviceKind> DeviceKindsToTry() {
-  const char* choice = std::getenv("TESSARIN_DEVICE");
-  using K = platform::gl::DeviceKind;
-  if (choice && std::strcmp(choice, "hardware") == 0) return {K::Hardware};
-  if (choice && std::strcmp(choice, "reference") == 0) return {K::Reference};
-  return {K::Hardware, K::Reference};
-}
 }  // namespace
 
 DisplayWindow::DisplayWindow(core::ProcessState& state, music::MusicPlayer& music, scene::RandomSequence& random)
@@ -256,12 +250,13 @@ void DisplayWindow::HoldGrabWhileSaverRuns() {
 
 bool DisplayWindow::CreateDevice(scene::DisplayFields& fields) {
   d3dx_ = platform::gl::CreateD3DX();
-  for (platform::gl::DeviceKind kind : DeviceKindsToTry()) {
+  for (RenderDevice kind : DevicesToTry()) {
     std::string why;
-    device_ = platform::gl::GlDevice::Create(drawingArea_, kind, &why);
+    device_ = platform::gl::GlDevice::Create(drawingArea_, kind == RenderDevice::Hardware ? platform::gl::DeviceKind::Hardware
+                                                                                       : platform::gl::DeviceKind::Reference,
+                                             &why);
     if (device_) break;
-    platform::DebugSkip("device", std::string(kind == platform::gl::DeviceKind::Hardware ? "hardware" : "reference") +
-                                      " device not available: " + why);
+    platform::DebugSkip("device", std::string(NameOf(kind)) + " device not available: " + why);
   }
   if (!device_) return false;
   device_->onExposed = [this] {

@@ -1,10 +1,8 @@
 #include "display/win32/display_window.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "core/captions.h"
 #include "display/band_layout.h"
+#include "display/device_choice.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
 #include "platform/win32/d3d8_device.h"
@@ -39,13 +37,6 @@ Window::Options AreaOptions(const Window& form) {
   return o;
 }
 
-std::vector<platform::win32::DeviceType> DeviceTypesToTry() {
-  const char* choice = std::getenv("TESSARIN_DEVICE");
-  using T = platform::win32::DeviceType;
-  if (choice && std::strcmp(choice, "hardware") == 0) return {T::Hardware};
-  if (choice && std::strcmp(choice, "reference") == 0) return {T::Reference};
-  return {T::Hardware, T::Reference};
-}
 
 constexpr int TimerId(DisplayTimer timer) {
   return timer == DisplayTimer::Frame ? 1 : timer == DisplayTimer::CdMonitor ? 2 : 3;
@@ -108,12 +99,13 @@ void DisplayWindow::Load() {
 
 bool DisplayWindow::CreateDevice(scene::DisplayFields& fields) {
   d3dx_ = platform::win32::CreateD3DX();
-  for (platform::win32::DeviceType type : DeviceTypesToTry()) {
+  for (RenderDevice kind : DevicesToTry()) {
     std::string why;
+    const auto type = kind == RenderDevice::Hardware ? platform::win32::DeviceType::Hardware
+                                                     : platform::win32::DeviceType::Reference;
     device_ = platform::win32::CreateDirect3DDevice(area_.Handle(), type, &why);
     if (device_) break;
-    platform::DebugSkip("device", std::string(type == platform::win32::DeviceType::Hardware ? "hardware" : "reference") +
-                                      " device not available: " + why);
+    platform::DebugSkip("device", std::string(NameOf(kind)) + " device not available: " + why);
   }
   if (!device_) return false;
   fields.Device = device_.get();

@@ -68,7 +68,10 @@ bool SavePictureAsBitmap(const Pixels& picture, const std::string& path) {
 }
 
 bool DeleteFileA(const std::string& path) {
+  // A file, never a folder (an empty one would go with std::filesystem::remove).
+  const std::filesystem::path file = std::filesystem::u8path(path);
   std::error_code error;
-  return std::filesystem::remove(std::filesystem::u8path(path), error);
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(file, error))) return false;
+  return std::filesystem::remove(file, error);
 }
 }  // namespace platform

@@ -73,15 +73,9 @@ class GlMesh : public D3DXMesh {
     device->renderer().DrawSubset(data_, buffers_, version_, subset);
     return D3D_OK;
   }
-  uint32_t GetFVF() const override {
-    return D3DFVF_XYZ | (data_.hasNormals ? uint32_t(D3DFVF_NORMAL) : 0u) | (data_.hasTexCoords ? uint32_t(D3DFVF_TEX1) : 0u);
-  }
+  uint32_t GetFVF() const override { return mesh::VertexFormatOf(data_); }
   HRESULT CloneMeshFVF(uint32_t, uint32_t fvf, Direct3DDevice8*, std::shared_ptr<D3DXMesh>* out) override {
-    MeshData copy = data_;
-    // Parts the new format lacks are dropped; parts it adds start as zero.
-    copy.hasNormals = (fvf & D3DFVF_NORMAL) != 0;
-    copy.hasTexCoords = (fvf & D3DFVF_TEX1) != 0;
-    *out = std::make_shared<GlMesh>(life_, std::move(copy));
+    *out = std::make_shared<GlMesh>(life_, mesh::InVertexFormat(data_, fvf));
     return D3D_OK;
   }
   void ComputeNormals() {

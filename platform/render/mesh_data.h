@@ -22,4 +22,11 @@ struct MeshData {
   bool hasNormals = false;
   bool hasTexCoords = false;
 };
+
+// The vertex format the mesh's data stands for: positions, and normals and one pair of
+// texture coordinates where it has them.
+uint32_t VertexFormatOf(const MeshData& mesh);
+// The mesh in another vertex format: parts the new format lacks are dropped, parts it adds
+// start as zero.
+MeshData InVertexFormat(MeshData mesh, uint32_t format);
 }  // namespace platform::mesh

@@ -182,19 +182,13 @@ class D3D8Mesh : public d3d::D3DXMesh {
     return hr;
   }
 
-  uint32_t GetFVF() const override {
-    return D3DFVF_XYZ | (data_.hasNormals ? uint32_t(D3DFVF_NORMAL) : 0u) | (data_.hasTexCoords ? uint32_t(D3DFVF_TEX1) : 0u);
-  }
+  uint32_t GetFVF() const override { return mesh::VertexFormatOf(data_); }
 
   d3d::HRESULT CloneMeshFVF(uint32_t, uint32_t fvf, d3d::Direct3DDevice8* device,
                             std::shared_ptr<d3d::D3DXMesh>* out) override {
     D3D8Device* d3d8 = AsD3D8(device);
     if (d3d8 == nullptr || out == nullptr) return D3DERR_INVALIDCALL;
-    mesh::MeshData copy = data_;
-    // Parts the new format lacks are dropped; parts it adds start as zero.
-    copy.hasNormals = (fvf & D3DFVF_NORMAL) != 0;
-    copy.hasTexCoords = (fvf & D3DFVF_TEX1) != 0;
-    *out = std::make_shared<D3D8Mesh>(d3d8, std::move(copy));
+    *out = std::make_shared<D3D8Mesh>(d3d8, mesh::InVertexFormat(data_, fvf));
     return D3D_OK;
   }
 

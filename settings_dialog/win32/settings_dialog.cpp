@@ -166,6 +166,19 @@ void SettingsDialog::PaintShaded(Canvas& c, const Painted& p) const {
   if (p.window->HasFocus()) c.DottedFrame({0, 0, c.Width(), c.Height()});
 }
 
+// A choice's label: a press chooses it; with the keyboard's focus, the arrows choose the one
+// above (Up, Left) or below (Down, Right) as radio buttons do.
+void SettingsDialog::ConnectChoice(Window& label, int choice, const std::function<void(int)>& choose,
+                                   const std::function<int(int step)>& next) {
+  using namespace platform::win32;
+  auto isArrow = [](int key) { return key >= kKeyLeft && key <= kKeyDown; };
+  label.onMouseDown = [choose, choice](int, int) { choose(choice); };
+  label.wantsKey = isArrow;
+  label.onKeyDown = [choose, next, isArrow](int key) {
+    if (isArrow(key)) choose(next(key == kKeyUp || key == kKeyLeft ? -1 : +1));
+  };
+}
+
 void SettingsDialog::BuildMusicPanel() {
   Window& panel = *musicPanel_;
   // The group of choices is one keyboard stop; the arrows choose inside it.
@@ -176,13 +189,8 @@ void SettingsDialog::BuildMusicPanel() {
   for (int i : kMusicChoicesTopDown) {
     Painted& label = musicLabels_[size_t(i)];
     label = MakePainted(panel, Panel::Music, kMusicLabels[size_t(i)], kMusicCaptions[size_t(i)]);
-    label.window->onMouseDown = [this, i](int, int) { ChooseMusic(i); };
-    label.window->wantsKey = [](int key) { return key >= platform::win32::kKeyLeft && key <= platform::win32::kKeyDown; };
-    label.window->onKeyDown = [this](int key) {
-      const int step = key == platform::win32::kKeyUp || key == platform::win32::kKeyLeft ? -1 : +1;
-      if (key >= platform::win32::kKeyLeft && key <= platform::win32::kKeyDown)
-        ChooseMusic(NextChoice(kMusicChoicesTopDown, state_.settings.MusicKind, step));
-    };
+    ConnectChoice(*label.window, i, [this](int choice) { ChooseMusic(choice); },
+                  [this](int step) { return NextChoice(kMusicChoicesTopDown, state_.settings.MusicKind, step); });
   }
   repeatBox_ = std::make_unique<Control>(Control::Kind::EditableList, panel, kRepeat, BoundsOf(kRepeatBox), "", font_);
   chooseFileButton_ =
@@ -202,13 +210,8 @@ void SettingsDialog::BuildViewPanel() {
   for (int i : kTurnChoicesTopDown) {
     Painted& label = turnLabels_[size_t(i)];
     label = MakePainted(panel, Panel::View, kTurnLabels[size_t(i)], kTurnCaptions[size_t(i)]);
-    label.window->onMouseDown = [this, i](int, int) { ChooseTurning(i); };
-    label.window->wantsKey = [](int key) { return key >= platform::win32::kKeyLeft && key <= platform::win32::kKeyDown; };
-    label.window->onKeyDown = [this](int key) {
-      const int step = key == platform::win32::kKeyUp || key == platform::win32::kKeyLeft ? -1 : +1;
-      if (key >= platform::win32::kKeyLeft && key <= platform::win32::kKeyDown)
-        ChooseTurning(NextChoice(kTurnChoicesTopDown, state_.settings.ViewRotation, step));
-    };
+    ConnectChoice(*label.window, i, [this](int choice) { ChooseTurning(choice); },
+                  [this](int step) { return NextChoice(kTurnChoicesTopDown, state_.settings.ViewRotation, step); });
   }
   speedBar_ = std::make_unique<Control>(Control::Kind::HorizontalScrollBar, panel, kSpeed, BoundsOf(kSpeedBar), "", font_);
   speedBar_->SetRange(DialogModel::kSpeedMin, DialogModel::kSpeedMax, 5);

@@ -3,6 +3,7 @@
 // down where the screen is too small), the shared model behind them.
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ class SettingsDialog {
   void BuildViewPanel();
   void BuildButtonsAndLink();
   void ConnectPanel(platform::win32::Window& panel);
+  void ConnectChoice(platform::win32::Window& label, int choice, const std::function<void(int)>& choose,
+                     const std::function<int(int step)>& next);
   Painted MakePainted(platform::win32::Window& parent, Panel panel, const LayoutRect& place, const std::string& text);
   void PaintShaded(platform::win32::Canvas& c, const Painted& p) const;
   LayoutRect ScaledPlace(const LayoutRect& r) const { return Scaled(r, scale_); }

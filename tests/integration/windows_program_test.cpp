@@ -53,6 +53,22 @@ double MeanDifference(const QImage& a, const QImage& b, const QRect& area, const
 std::string ReadAll(const std::string& path) {
   return testsupport::ReadFile(path);
 }
+
+// The display is shown (its window mapped, its start finished) and has the keyboard.
+bool DisplayShown() {
+  return WaitFor([] { return WindowShown("Vantorel_Main"); }, std::chrono::seconds(60));
+}
+
+// Presses a key every few seconds until the condition holds (a key pressed while Wine is still
+// giving the window its focus is lost); false when it never does.
+bool PressKeyUntil(const std::function<bool()>& done) {
+  return WaitFor(
+      [&] {
+        Shell("xdotool key --clearmodifiers a");
+        return WaitFor(done, std::chrono::seconds(4));
+      },
+      std::chrono::seconds(60));
+}
 }  // namespace
 
 // The same start on both systems (a still viewpoint looking at the Sun, names shown): the same
@@ -71,8 +87,7 @@ TEST(WindowsProgram, TheSaverDrawsTheBandAsTheLinuxBuildDoes) {
     Process program = wine.Start({"/s"});
     windows = ShotOnceTheSunShows(wine.x());
     filesWhileRunning = wine.TextureFileCount();
-    Shell("xdotool key --clearmodifiers a");
-    EXPECT_TRUE(program.WaitForExit(std::chrono::seconds(30))) << "a key did not end the run";
+    EXPECT_TRUE(PressKeyUntil([&] { return !program.Running(); })) << "a key did not end the run";
     filesAfter = wine.TextureFileCount();
   }
   {
@@ -226,7 +241,7 @@ TEST(WindowsProgram, TheDialogWritesTheSameSettingsFileAsTheLinuxBuild) {
     ASSERT_TRUE(wine.ok());
     wine.WriteSettings(settings);
     Process program = wine.Start({"/c"});
-    ASSERT_TRUE(confirmWithKeys([] { return FindWindowByCaption("Tessarinの設定") != 0; }));
+    ASSERT_TRUE(confirmWithKeys([] { return WindowShown("Tessarinの設定"); }));
     EXPECT_TRUE(program.WaitForExit(std::chrono::seconds(30)));
     windowsFile = ReadAll(wine / "Tessarin.ini");
   }
@@ -324,10 +339,9 @@ TEST(WindowsProgram, TheMusicCommandsAreTheOnesTheRulesGive) {
     fs::remove(wine.ErrorLog());
     wine.WriteSettings(std::string(kStaticView) + k.settings);
     Process program = wine.Start({"/s"}, {"TESSARIN_DEBUG=1"});
-    ASSERT_TRUE(WaitFor([] { return FindWindowByCaption("Vantorel_Main") != 0; }, std::chrono::seconds(60))) << k.what;
+    ASSERT_TRUE(DisplayShown()) << k.what;
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the monitors tick
-    Shell("xdotool key --clearmodifiers a");
-    EXPECT_TRUE(program.WaitForExit(std::chrono::seconds(30))) << k.what;
+    EXPECT_TRUE(PressKeyUntil([&] { return !program.Running(); })) << k.what;
     std::istringstream log(ReadAll(wine.ErrorLog()));
     std::vector<std::string> sent;
     for (std::string line; std::getline(log, line);)
@@ -351,31 +365,29 @@ TEST(WindowsProgram, ARunWithThePasswordAsksTheSystemsPrompt) {
   ASSERT_TRUE(wine.ok());
   wine.WriteSettings(kStaticView);
   ASSERT_EQ(wine.Wine("wine reg add 'HKCU\\Control Panel\\desktop' /v ScreenSaveUsePassword /t REG_DWORD /d 1 /f"), 0);
-  auto startAndWait = [&] {
-    Process p = wine.Start({"/s"});
-    EXPECT_TRUE(WaitFor([] { return FindWindowByCaption("Vantorel_Main") != 0; }, std::chrono::seconds(60)));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    return p;
+  auto asked = [&](const std::string& module) {
+    const std::string log = ReadAll(module + ".asked");
+    return int(std::count(log.begin(), log.end(), '\n'));
   };
   {
-    Process run = startAndWait();
-    Shell("xdotool key --clearmodifiers a");
-    EXPECT_TRUE(run.WaitForExit(std::chrono::seconds(30))) << "without a system prompt the run must end";
+    Process run = wine.Start({"/s"});
+    ASSERT_TRUE(DisplayShown());
+    EXPECT_TRUE(PressKeyUntil([&] { return !run.Running(); })) << "without a system prompt the run must end";
   }
   const std::string system = wine.SystemFolder() + "/password.cpl", planted = wine / "password.cpl";
   fs::copy_file(kWindowsBin + "/password.cpl", system);
   fs::copy_file(kWindowsBin + "/password.cpl", planted);
   testsupport::WriteFile(planted + ".answer", "right");
   testsupport::WriteFile(system + ".answer", "wrong");
-  Process run = startAndWait();
-  Shell("xdotool key --clearmodifiers a");
-  EXPECT_TRUE(WaitFor([&] { return ReadAll(system + ".asked") == "asked\n"; }, std::chrono::seconds(30)));
+  Process run = wine.Start({"/s"});
+  ASSERT_TRUE(DisplayShown());
+  EXPECT_TRUE(PressKeyUntil([&] { return asked(system) >= 1; })) << "the system's prompt was not asked";
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_TRUE(run.Running()) << "a wrong password ended the run";
   EXPECT_FALSE(fs::exists(planted + ".asked")) << "the password.cpl beside the program was asked";
   testsupport::WriteFile(system + ".answer", "right");
-  Shell("xdotool key --clearmodifiers a");
-  EXPECT_TRUE(run.WaitForExit(std::chrono::seconds(30))) << "the right password did not end the run";
-  EXPECT_EQ(ReadAll(system + ".asked"), "asked\nasked\n");
+  const int before = asked(system);
+  EXPECT_TRUE(PressKeyUntil([&] { return !run.Running(); })) << "the right password did not end the run";
+  EXPECT_GT(asked(system), before);
   EXPECT_EQ(wine.TextureFileCount(), 0);
 }
