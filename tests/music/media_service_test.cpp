@@ -10,13 +10,13 @@
 
 #include "platform/media/disc_reader.h"
 #include "platform/media/gst_media_control.h"
+#include "tests/music/media_playback.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform::media;
+using namespace mediatest;
 
 namespace {
-constexpr int kRate = 44100;
-
 std::string Wav(double seconds) {
   int frames = int(kRate * seconds);
   std::string data;
@@ -29,48 +29,6 @@ std::string Wav(double seconds) {
   auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<char*>(&v), 2); };
   return "RIFF" + u32(uint32_t(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(2) + u32(kRate) +
          u32(kRate * 4) + u16(4) + u16(16) + "data" + u32(uint32_t(data.size())) + data;
-}
-
-// Raw samples, paced in real time, appended to a file the test reads.
-struct CountingSink {
-  testsupport::TempDir dir;
-  std::string file = dir / "samples.raw";
-  CountingSink() {
-    std::string sink = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=2,rate=44100 ! "
-                       "filesink sync=true append=true location=" + file;
-    setenv("TESSARIN_AUDIO_SINK", sink.c_str(), 1);
-  }
-  size_t Bytes() const { return std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0; }
-  int Peak() const {
-    std::string raw = testsupport::ReadFile(file);
-    int peak = 0;
-    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-      int16_t v;
-      std::memcpy(&v, raw.data() + i, 2);
-      peak = std::max(peak, std::abs(int(v)));
-    }
-    return peak;
-  }
-};
-
-std::string Query(GstMediaControl& m, const std::string& command, int32_t* code = nullptr) {
-  char reply[512] = {0};
-  int32_t c = m.mciSendStringA(command, reply, sizeof reply);
-  if (code) *code = c;
-  return reply;
-}
-
-// Raw CD audio: a tone per track (so the captured sound shows which track played), or for
-// a data track loud bytes that must never be heard.
-std::string Sectors(double seconds, int toneHz) {
-  const int frames = int(seconds * 75) * 588;
-  std::string data;
-  for (int i = 0; i < frames; ++i) {
-    int16_t v = toneHz > 0 ? int16_t(6000 * std::sin(2 * M_PI * toneHz * i / kRate)) : int16_t(0x7F7F);
-    data.append(reinterpret_cast<char*>(&v), 2);
-    data.append(reinterpret_cast<char*>(&v), 2);
-  }
-  return data;
 }
 
 // The tone heard in each tenth of a second of captured sound (0 for silence), from the
@@ -112,14 +70,6 @@ int LongestSilenceInside(const std::string& raw) {
   return longest;
 }
 
-bool WaitFor(const std::function<bool()>& done, int seconds = 15) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
 }  // namespace
 
 TEST(MediaService, WaveFileLoopsPastItsLengthAndStops) {
@@ -228,8 +178,8 @@ TEST(MediaService, AudioCdImagePlaysTrackAfterTrack) {
 TEST(CueSheet, OneFilePerTrackGivesTheSameDiscAsOneFile) {
   testsupport::TempDir dir;
   // Track 2 keeps a two-second pregap at the head of its own file, as rips do.
-  const std::string one = Sectors(1, 300), twoPregap = Sectors(2, 400), two = Sectors(1, 500),
-                    three = Sectors(1.2, 700);
+  const std::string one = ToneSectors(1, 300), twoPregap = ToneSectors(2, 400), two = ToneSectors(1, 500),
+                    three = ToneSectors(1.2, 700);
   testsupport::WriteFile(dir / "disc.bin", one + twoPregap + two + three);
   testsupport::WriteFile(dir / "t1.bin", one);
   testsupport::WriteFile(dir / "t2.bin", twoPregap + two);
@@ -289,7 +239,7 @@ struct Disc {
 TEST(MediaService, DataTracksAreNeverPlayedAndKeepTheirNumbers) {
   {  // a data track first: "track 2" is the disc's second track, the first audio one
     Disc d;
-    testsupport::WriteFile(d.dir / "disc.bin", Sectors(1, 0) + Sectors(1, 500) + Sectors(1, 700));
+    testsupport::WriteFile(d.dir / "disc.bin", DataSectors(1) + ToneSectors(1, 500) + ToneSectors(1, 700));
     d.Use("FILE \"disc.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
           "  INDEX 01 00:01:00\n TRACK 03 AUDIO\n  INDEX 01 00:02:00\n");
     EXPECT_EQ(d.Ask("status cdaudio number of tracks"), "3");
@@ -308,7 +258,7 @@ TEST(MediaService, DataTracksAreNeverPlayedAndKeepTheirNumbers) {
   }
   {  // a data track last (CD-Extra): the audio is heard once, and then the disc has ended
     Disc d;
-    testsupport::WriteFile(d.dir / "disc.bin", Sectors(1, 300) + Sectors(1, 500) + Sectors(2, 0));
+    testsupport::WriteFile(d.dir / "disc.bin", ToneSectors(1, 300) + ToneSectors(1, 500) + DataSectors(2));
     d.Use("FILE \"disc.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
           "  INDEX 01 00:01:00\n TRACK 03 MODE1/2352\n  INDEX 01 00:02:00\n");
     ASSERT_EQ(d.media.mciSendStringA("play cdaudio from 01:00:00:00", nullptr, 0), 0);
@@ -323,9 +273,9 @@ TEST(MediaService, DataTracksAreNeverPlayedAndKeepTheirNumbers) {
 
 TEST(MediaService, ADiscPlaysThroughWithoutGapsUnasked) {
   Disc d;
-  testsupport::WriteFile(d.dir / "t1.bin", Sectors(1, 300));
-  testsupport::WriteFile(d.dir / "t2.bin", Sectors(1, 500));
-  testsupport::WriteFile(d.dir / "t3.bin", Sectors(1, 700));
+  testsupport::WriteFile(d.dir / "t1.bin", ToneSectors(1, 300));
+  testsupport::WriteFile(d.dir / "t2.bin", ToneSectors(1, 500));
+  testsupport::WriteFile(d.dir / "t3.bin", ToneSectors(1, 700));
   d.Use("FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\nFILE \"t2.bin\" BINARY\n TRACK 02 AUDIO\n"
         "  INDEX 01 00:00:00\nFILE \"t3.bin\" BINARY\n TRACK 03 AUDIO\n  INDEX 01 00:00:00\n");
   ASSERT_EQ(d.media.mciSendStringA("play cdaudio from 01:00:00:00", nullptr, 0), 0);
@@ -341,7 +291,7 @@ TEST(MediaService, ADiscPlaysThroughWithoutGapsUnasked) {
 
 TEST(MediaService, StoppedDiscSaysStoppedAndResumes) {
   Disc d;
-  testsupport::WriteFile(d.dir / "disc.bin", Sectors(2, 300) + Sectors(2, 500));
+  testsupport::WriteFile(d.dir / "disc.bin", ToneSectors(2, 300) + ToneSectors(2, 500));
   d.Use("FILE \"disc.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:02:00\n");
   ASSERT_EQ(d.media.mciSendStringA("play cdaudio from 02:00:00:00", nullptr, 0), 0);
   EXPECT_EQ(d.Ask("status cdaudio mode"), "playing");

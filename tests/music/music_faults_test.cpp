@@ -15,57 +15,17 @@
 #include "music/music_player.h"
 #include "platform/media/disc_reader.h"
 #include "platform/media/gst_media_control.h"
+#include "tests/music/media_playback.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform::media;
+using namespace mediatest;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 namespace {
-constexpr int kRate = 44100;
-
 int Shell(const std::string& command) {
   return std::system((command + " 2>/dev/null").c_str());
-}
-
-// Sound is counted where it arrives: raw samples paced in real time, appended to a file.
-struct CountingSink {
-  testsupport::TempDir dir;
-  std::string file = dir / "samples.raw";
-  CountingSink() {
-    const std::string sink = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=2,rate=44100 ! "
-                             "filesink sync=true append=true location=" + file;
-    setenv("TESSARIN_AUDIO_SINK", sink.c_str(), 1);
-  }
-  size_t Bytes() const { return std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0; }
-};
-
-bool WaitFor(const std::function<bool()>& done, milliseconds deadline = milliseconds(10000)) {
-  const auto end = Clock::now() + deadline;
-  while (Clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return done();
-}
-
-std::string Query(GstMediaControl& m, const std::string& command, int32_t* code = nullptr) {
-  char reply[512] = {0};
-  const int32_t c = m.mciSendStringA(command, reply, sizeof reply);
-  if (code) *code = c;
-  return reply;
-}
-
-// Raw CD audio of a tone (0 Hz: silence).
-std::string Sectors(double seconds, int toneHz) {
-  const int frames = int(seconds * 75) * 588;
-  std::string data;
-  for (int i = 0; i < frames; ++i) {
-    const int16_t v = toneHz > 0 ? int16_t(6000 * std::sin(2 * M_PI * toneHz * i / kRate)) : 0;
-    data.append(reinterpret_cast<const char*>(&v), 2);
-    data.append(reinterpret_cast<const char*>(&v), 2);
-  }
-  return data;
 }
 
 // Ends the test process when a call it guards does not return in time: a hang is a failure,
@@ -158,7 +118,7 @@ TEST(MusicFaults, StoppingAnyPlayerAtAnyMomentReturnsPromptly) {
                   " synth " + std::to_string(seconds) + " sine 440"), 0);
   ASSERT_EQ(Shell("sox -n -r 44100 -c 2 " + dir / "a.wav" + " synth 1 sine 440 && lame --quiet " + dir / "a.wav" + " " +
                 dir / "a.mp3"), 0);
-  testsupport::WriteFile(dir / "disc.bin", Sectors(1, 300) + Sectors(1, 500));
+  testsupport::WriteFile(dir / "disc.bin", ToneSectors(1, 300) + ToneSectors(1, 500));
   testsupport::WriteFile(dir / "disc.cue", "FILE \"disc.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
                                            " TRACK 02 AUDIO\n  INDEX 01 00:01:00\n");
   setenv("TESSARIN_CDROM", (dir / "disc.cue").c_str(), 1);
@@ -204,7 +164,7 @@ TEST(MusicFaults, StoppingAnyPlayerAtAnyMomentReturnsPromptly) {
 TEST(MusicFaults, TheThreeRipperLayoutsGiveTheSameDisc) {
   // Track 2 has a one-second pregap held in the image, track 3 none.
   testsupport::TempDir dir;
-  const std::string one = Sectors(1, 300), gap = Sectors(1, 0), two = Sectors(1, 500), three = Sectors(1, 700);
+  const std::string one = ToneSectors(1, 300), gap = SilentSectors(1), two = ToneSectors(1, 500), three = ToneSectors(1, 700);
   testsupport::WriteFile(dir / "disc.bin", one + gap + two + three);
   // One file per track, each gap at the head of its track's file ...
   testsupport::WriteFile(dir / "head1.bin", one);
@@ -245,7 +205,7 @@ TEST(MusicFaults, TheThreeRipperLayoutsGiveTheSameDisc) {
 
 TEST(MusicFaults, PregapsByteOrderMarksAndGraphicsTracks) {
   testsupport::TempDir dir;
-  const std::string one = Sectors(1, 300), two = Sectors(1, 500);
+  const std::string one = ToneSectors(1, 300), two = ToneSectors(1, 500);
   testsupport::WriteFile(dir / "disc.bin", one + two);
   // A PREGAP is two seconds of silence the image does not hold; a byte-order mark before
   // FILE is passed over.
@@ -321,7 +281,7 @@ struct CdRun {
 
 TEST(MusicFaults, ADataTrackToRepeatIsAsATrackTheDiscLacks) {
   CdRun run;
-  testsupport::WriteFile(run.dir / "disc.bin", Sectors(1, 0) + Sectors(3, 500));
+  testsupport::WriteFile(run.dir / "disc.bin", DataSectors(1) + ToneSectors(3, 500));
   run.Use("FILE \"disc.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:01:00\n", 1);
   run.Poll(milliseconds(2000));
   // No restart at every poll: the position of a data track cannot be had, so no play from it
@@ -335,7 +295,7 @@ TEST(MusicFaults, TheJumpBackComesWithinAPollOfTheRepeatTracksEnd) {
   // A drive reports track 2 during its pregap, so the jump back comes before the pregap is
   // heard out, let alone track 2.
   CdRun run;
-  testsupport::WriteFile(run.dir / "disc.bin", Sectors(1, 300) + Sectors(1.5, 0) + Sectors(2, 500));
+  testsupport::WriteFile(run.dir / "disc.bin", ToneSectors(1, 300) + SilentSectors(1.5) + ToneSectors(2, 500));
   run.Use("FILE \"disc.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 00 00:01:00\n"
           "  INDEX 01 00:02:37\n", 1);
   int longestSilence = 0, silentPolls = 0;
