@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/number_text.h"
+#include "platform/system/utf8.h"
 
 namespace core {
 
@@ -19,15 +20,11 @@ std::string ArgumentTextFromArgs(int argc, const char* const* argv) {
 }
 
 namespace {
-// The length in bytes of the UTF-8 character that starts with this byte; 1 for a byte that
-// cannot start one, or whose character is cut short.
+// The length in bytes of the UTF-8 character that starts here; 1 for a byte that cannot
+// start one, or whose character is cut short.
 size_t CharacterBytes(std::string_view text, size_t at) {
-  const unsigned char b = static_cast<unsigned char>(text[at]);
-  const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (at + n > text.size()) return 1;
-  for (size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
-  return n;
+  const auto character = platform::Utf8CharacterAt(text, at);
+  return character ? character->bytes : 1;
 }
 }  // namespace
 

@@ -1,28 +1,28 @@
-#include "platform/system/codepage.h"
-
-#include <cstdint>
+#include "platform/system/utf8.h"
 
 namespace platform {
+std::optional<Utf8Character> Utf8CharacterAt(std::string_view text, size_t at) {
+  if (at >= text.size()) return std::nullopt;
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  const size_t bytes = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  if (bytes == 0 || at + bytes > text.size()) return std::nullopt;
+  uint32_t codePoint = bytes == 1 ? lead : lead & (0x7F >> bytes);
+  for (size_t k = 1; k < bytes; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    codePoint = codePoint << 6 | (next & 0x3F);
+  }
+  return Utf8Character{codePoint, bytes};
+}
+
 bool IsValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t extra = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) { ++i; continue; }
-    if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
-    else return false;
-    if (i + extra >= s.size()) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static const uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
+  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};  // by length: shorter forms are overlong
+  for (size_t i = 0; i < s.size();) {
+    const auto c = Utf8CharacterAt(s, i);
+    if (!c || c->codePoint < kSmallest[c->bytes] || c->codePoint > 0x10FFFF ||
+        (c->codePoint >= 0xD800 && c->codePoint <= 0xDFFF))
+      return false;
+    i += c->bytes;
   }
   return true;
 }

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/system/utf8.h"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
@@ -59,22 +61,9 @@ struct PromptFont::Face {
 std::vector<uint32_t> Codepoints(std::string_view s) {
   std::vector<uint32_t> out;
   for (size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    const int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + size_t(length) > s.size()) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    uint32_t c = length == 1 ? b : b & (0x7F >> length);
-    bool ok = true;
-    for (int k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(s[i + size_t(k)]);
-      ok = ok && (next & 0xC0) == 0x80;
-      c = c << 6 | (next & 0x3F);
-    }
-    out.push_back(ok ? c : kReplacement);
-    i += ok ? size_t(length) : 1;
+    const auto character = Utf8CharacterAt(s, i);
+    out.push_back(character ? character->codePoint : kReplacement);
+    i += character ? character->bytes : 1;
   }
   return out;
 }
