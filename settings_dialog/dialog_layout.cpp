@@ -29,4 +29,8 @@ int NextChoice(const std::array<int, 3>& topDown, int current, int step) {
   const int index = int(at - topDown.begin());
   return topDown[size_t((index + step + 3) % 3)];
 }
+
+int KeyboardStopOf(const std::array<int, 3>& topDown, int chosen) {
+  return chosen >= 0 && chosen < 3 ? chosen : topDown.front();
+}
 }  // namespace settings_dialog

@@ -102,4 +102,8 @@ constexpr std::array<int, 3> kTurnChoicesTopDown = {0, 1, 2};
 // The choice an arrow key moves to (step -1 up, +1 down), wrapping round as radio buttons
 // do; from a stored value no choice shows, the first or the last.
 int NextChoice(const std::array<int, 3>& topDown, int current, int step);
+
+// The choice that is its group's keyboard stop: the chosen one, or the top one when the
+// stored value shows none chosen.
+int KeyboardStopOf(const std::array<int, 3>& topDown, int chosen);
 }  // namespace settings_dialog

@@ -272,11 +272,10 @@ void SettingsDialog::CentreOnScreen() {
 void SettingsDialog::ShowMarks(std::array<QLabel*, 3>& marks, std::array<QLabel*, 3>& labels,
                                const std::array<int, 3>& topDown, int selected) {
   const bool focused = std::any_of(labels.begin(), labels.end(), [this](QLabel* l) { return focusWidget() == l; });
-  const bool anySelected = selected >= 0 && selected < 3;
   for (int i = 0; i < 3; ++i) {
     marks[size_t(i)]->setPixmap(i == selected ? markOn_ : markOff_);
-    // The group is one keyboard stop: its chosen label, or its top one when none is chosen.
-    const bool stop = anySelected ? i == selected : i == topDown.front();
+    // The group is one keyboard stop.
+    const bool stop = i == KeyboardStopOf(topDown, selected);
     labels[size_t(i)]->setFocusPolicy(stop ? Qt::StrongFocus : Qt::NoFocus);
     if (stop && focused) labels[size_t(i)]->setFocus(Qt::OtherFocusReason);
   }
@@ -321,8 +320,7 @@ void SettingsDialog::Load() {
   for (QWidget* w : std::initializer_list<QWidget*>{repeatTrackBox, distanceBar, speedBar, okButton, cancelButton, chooseFileButton, pageLink})
     w->setCursor(hand);
   // The keyboard starts at the first stop, and its focus shows from the start.
-  for (int i : kMusicChoicesTopDown)
-    if (musicLabels[size_t(i)]->focusPolicy() == Qt::StrongFocus) musicLabels[size_t(i)]->setFocus(Qt::TabFocusReason);
+  musicLabels[size_t(KeyboardStopOf(kMusicChoicesTopDown, c.musicChoice))]->setFocus(Qt::TabFocusReason);
   settings_dialog::RecordZoomOrigin(state_.session);
   winId();
   settings_dialog::ZoomOpen(state_.session, uint32_t(winId()));

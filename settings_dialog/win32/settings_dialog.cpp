@@ -258,12 +258,11 @@ void SettingsDialog::BuildButtonsAndLink() {
 void SettingsDialog::ShowMarks(std::array<Painted, 3>& marks, std::array<Painted, 3>& labels,
                                const std::array<int, 3>& topDown, int selected) {
   const bool focused = std::any_of(labels.begin(), labels.end(), [](const Painted& l) { return l.window->HasFocus(); });
-  const bool anySelected = selected >= 0 && selected < 3;
   for (int i = 0; i < 3; ++i) {
     marks[size_t(i)].picture = i == selected ? &markOn_ : &markOff_;
     marks[size_t(i)].window->Repaint();
-    // The group is one keyboard stop: its chosen label, or its top one when none is chosen.
-    const bool stop = anySelected ? i == selected : i == topDown.front();
+    // The group is one keyboard stop.
+    const bool stop = i == KeyboardStopOf(topDown, selected);
     labels[size_t(i)].window->SetKeyboardStop(stop);
     if (stop && focused) labels[size_t(i)].window->Focus();
   }
@@ -293,9 +292,7 @@ void SettingsDialog::Load() {
   speedBar_->Enable(c.speedEnabled);
   window_->Show();
   // The keyboard starts at the first stop.
-  for (int i : kMusicChoicesTopDown)
-    if (c.musicChoice == i || (c.musicChoice < 0 && i == kMusicChoicesTopDown.front()))
-      musicLabels_[size_t(i)].window->Focus();
+  musicLabels_[size_t(KeyboardStopOf(kMusicChoicesTopDown, c.musicChoice))].window->Focus();
   RecordZoomOrigin(state_.session);
   ZoomOpen(state_.session, uint32_t(window_->Handle()));
 }

@@ -35,6 +35,10 @@ TEST(DialogRules, ShadingFitAndOrder) {
   EXPECT_EQ(NextChoice(kMusicChoicesTopDown, 1, -1), 2);
   EXPECT_EQ(NextChoice(kTurnChoicesTopDown, 7, +1), 0);  // from a value no choice shows
   EXPECT_EQ(NextChoice(kTurnChoicesTopDown, 7, -1), 2);
+  // A group's keyboard stop is its chosen label, or its top one when none shows chosen.
+  EXPECT_EQ(KeyboardStopOf(kMusicChoicesTopDown, 2), 2);
+  EXPECT_EQ(KeyboardStopOf(kMusicChoicesTopDown, -1), 1);
+  EXPECT_EQ(KeyboardStopOf(kTurnChoicesTopDown, -1), 0);
 }
 
 TEST(DialogRules, LoadShowsWhatControlsCanHoldAndConfirmWritesAllSeven) {
