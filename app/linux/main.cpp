@@ -16,6 +16,7 @@
 #include "lock/locker.h"
 #include "music/music_player.h"
 #include "platform/media/media_on_demand.h"
+#include "platform/system/debug_log.h"
 #include "platform/system/files.h"
 #include "platform/system/memory.h"
 #include "platform/system/registry.h"
@@ -134,8 +135,8 @@ class Application {
     display_ = std::make_unique<display::DisplayWindow>(state_, music_, random_);
     display_->EmbedIn(drawUnderLock_, true);
     display_->Load();
-    if (state_.settings.MusicKind == core::music_kind::Cd && write(0, &lock::kArrowsStepTracks, 1) < 0) {
-    }
+    if (state_.settings.MusicKind == core::music_kind::Cd && write(0, &lock::kArrowsStepTracks, 1) != 1)
+      platform::DebugSkip("lock", "the lock cannot be told that the arrows step the CD's tracks");
     QSocketNotifier arrows(0, QSocketNotifier::Read);
     QObject::connect(&arrows, &QSocketNotifier::activated, [&] {
       char command = 0;

@@ -94,10 +94,6 @@ void DisplayWindow::EmbedIn(uint32_t hostWindow, bool playMusic) {
   playMusic_ = playMusic;
 }
 
-QSize DisplayWindow::DevicePixelSize() const {
-  return size() * devicePixelRatioF();
-}
-
 void DisplayWindow::Load() {
   // From the first step on, a run ended from outside goes through the same unload and leaves
   // the desktop as it was (a signal during the load is handled once the load has finished).

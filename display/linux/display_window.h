@@ -78,7 +78,6 @@ class DisplayWindow : public QWidget, public DisplayHost {
   QRect WindowOnScreen() const;
   void FollowScreens();
   void WatchScreen(class QScreen* screen);
-  QSize DevicePixelSize() const;
 
   core::ProcessState& state_;
   QWidget* drawingArea_ = nullptr;

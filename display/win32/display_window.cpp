@@ -37,7 +37,6 @@ Window::Options AreaOptions(const Window& form) {
   return o;
 }
 
-
 constexpr int TimerId(DisplayTimer timer) {
   return timer == DisplayTimer::Frame ? 1 : timer == DisplayTimer::CdMonitor ? 2 : 3;
 }

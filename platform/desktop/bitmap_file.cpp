@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "platform/desktop/picture_storage.h"
 #include "platform/system/file_replace.h"
 
@@ -65,13 +63,5 @@ bool WriteWholeFile(const std::vector<uint8_t>& bytes, const std::string& path) 
 bool SavePictureAsBitmap(const Pixels& picture, const std::string& path) {
   const std::vector<uint8_t> bytes = EncodeAsBitmap(picture);
   return !bytes.empty() && WriteWholeFile(bytes, path);
-}
-
-bool DeleteFileA(const std::string& path) {
-  // A file, never a folder (an empty one would go with std::filesystem::remove).
-  const std::filesystem::path file = std::filesystem::u8path(path);
-  std::error_code error;
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(file, error))) return false;
-  return std::filesystem::remove(file, error);
 }
 }  // namespace platform

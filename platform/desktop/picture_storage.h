@@ -26,7 +26,6 @@ std::optional<Pixels> DecodePicture(std::span<const uint8_t> stored);
 std::vector<uint8_t> EncodeAsBitmap(const Pixels& picture);
 // Writes the bytes as the file at path, replacing whatever stands at that name.
 bool WriteWholeFile(const std::vector<uint8_t>& bytes, const std::string& path);
-// Both: false for an empty picture or a file that cannot be written.
+// Encodes and writes: false for an empty picture or a file that cannot be written.
 bool SavePictureAsBitmap(const Pixels& picture, const std::string& path);
-bool DeleteFileA(const std::string& path);
 }  // namespace platform

@@ -359,10 +359,6 @@ Window::~Window() {
   }
 }
 
-bool Window::Exists() const {
-  return handle_ != 0 && IsWindow(H(handle_));
-}
-
 void Window::SetBounds(const Bounds& b) {
   SetWindowPos(H(handle_), nullptr, b.x, b.y, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -431,7 +427,7 @@ void Window::Close() {
 }
 
 Control::Control(Kind kind, const Window& parent, int id, const Bounds& b, std::string_view text, const TextStyle& font)
-    : kind_(kind), id_(id) {
+    : kind_(kind) {
   const wchar_t* systemClass = L"BUTTON";
   DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
   int height = b.height;
@@ -516,10 +512,6 @@ std::string Control::EditText() const {
   GetWindowTextW(H(handle_), text.data(), length + 1);
   text.resize(size_t(length));
   return Utf8(text);
-}
-
-bool Control::ListShown() const {
-  return SendMessageW(H(handle_), CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
 void Control::SetRange(int minimum, int maximum, int page) {

@@ -87,7 +87,6 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   WindowHandle Handle() const { return handle_; }
-  bool Exists() const;
 
   // Handlers; each may be left empty.
   std::function<void(int virtualKey)> onKeyDown;
@@ -146,7 +145,6 @@ class Control {
   Control& operator=(const Control&) = delete;
 
   WindowHandle Handle() const { return handle_; }
-  int Id() const { return id_; }
   void Enable(bool enabled);
   bool Enabled() const;
   void Focus();
@@ -162,7 +160,6 @@ class Control {
   void SelectItem(int index);
   void SetEditText(std::string_view text);
   std::string EditText() const;
-  bool ListShown() const;
   // Scroll bar.
   void SetRange(int minimum, int maximum, int page);
   void SetPosition(int position);
@@ -173,7 +170,6 @@ class Control {
  private:
   Kind kind_;
   WindowHandle handle_ = 0;
-  int id_ = 0;
   int minimum_ = 0, maximum_ = 0, page_ = 1;
 };
 

@@ -291,14 +291,4 @@ void PaintBackgroundBlack(HWND window) {
   XClearWindow(d, window);
   XFlush(d);
 }
-
-bool TryGrabKeyboardElsewhere(HWND window) {
-  DisplayPtr d = OpenDisplay();
-  if (!d) return false;
-  int k = XGrabKeyboard(d.get(), window ? window : DefaultRootWindow(d.get()), True, GrabModeAsync, GrabModeAsync,
-                        CurrentTime);
-  if (k == GrabSuccess) XUngrabKeyboard(d.get(), CurrentTime);
-  XFlush(d.get());
-  return k == GrabSuccess;
-}
 }  // namespace platform

@@ -61,6 +61,4 @@ void TakeKeyboardFocus(HWND window);
 void SetLegacyWindowName(HWND window, const std::string& utf8);
 // Has the X server itself fill the window black wherever nothing is drawn over it.
 void PaintBackgroundBlack(HWND window);
-// True when some client other than us holds the keyboard (tests).
-bool TryGrabKeyboardElsewhere(HWND window);
 }  // namespace platform
