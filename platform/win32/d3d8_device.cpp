@@ -4,6 +4,8 @@
 
 #include "platform/system/debug_log.h"
 #include "platform/win32/d3d8_api.h"
+#include "platform/win32/desktop.h"
+#include "platform/win32/system_module.h"
 
 namespace platform::win32 {
 namespace {
@@ -11,7 +13,7 @@ using Direct3DCreate8Function = IDirect3D8*(WINAPI*)(UINT);
 
 // The system's Direct3D 8, loaded once for the process and kept.
 Direct3DCreate8Function Direct3DCreate8Entry(std::string* why) {
-  static const HMODULE module = LoadLibraryW(L"d3d8.dll");
+  static const HMODULE module = SystemModule(L"d3d8.dll");
   if (module == nullptr) {
     *why = "d3d8.dll cannot be loaded";
     return nullptr;
@@ -25,13 +27,6 @@ std::string Status(const char* what, HRESULT hr) {
   char text[96];
   std::snprintf(text, sizeof text, "%s failed (0x%08lX)", what, static_cast<unsigned long>(hr));
   return text;
-}
-
-double ScreenDensity() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The rendering device on Direct3D 8 (the Windows build).
 //
-// Provided: Direct3D 8 from the system's d3d8.dll, loaded at run time (there is no import
-// library for it); a device of the type asked for (the hardware device, or the reference
+// Provided: Direct3D 8 from the system's d3d8.dll, loaded at run time from the system folder
+// (there is no import library for it); a device of the type asked for (the hardware device, or the reference
 // rasteriser) on a window: windowed, copied to the window at vertical sync, one back buffer
 // of the window's size in the display's format, a 16-bit depth buffer, software vertex
 // processing; transforms, render states, the light, materials and textures passed to the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/system/debug_log.h"
+#include "platform/win32/system_module.h"
 #include "platform/win32/windows_api.h"
 
 #include <commdlg.h>
@@ -25,19 +26,6 @@ RECT RectOf(const Bounds& b) {
   return {b.x, b.y, b.x + b.width, b.y + b.height};
 }
 
-// A module of the system folder, loaded once and kept; never one of the same name elsewhere.
-HMODULE SystemModule(const wchar_t* name) {
-  wchar_t folder[MAX_PATH] = {};
-  const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return nullptr;
-  return LoadLibraryW((std::wstring(folder) + L"\\" + name).c_str());
-}
-
-template <typename Function>
-Function SystemEntry(const wchar_t* module, const char* name) {
-  HMODULE m = SystemModule(module);
-  return m ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
-}
 }  // namespace
 
 Bounds ScreenBounds() {

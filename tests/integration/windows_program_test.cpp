@@ -391,3 +391,21 @@ TEST(WindowsProgram, ARunWithThePasswordAsksTheSystemsPrompt) {
   EXPECT_GT(asked(system), before);
   EXPECT_EQ(wine.TextureFileCount(), 0);
 }
+
+// The system's modules are loaded from the system folder only: a d3d8.dll planted beside the
+// program (where a bare name is looked for first) is never loaded, and the run draws with the
+// system's Direct3D.
+TEST(WindowsProgram, AModulePlantedBesideTheProgramIsNeverLoaded) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  WineRun wine;
+  ASSERT_TRUE(wine.ok());
+  wine.WriteSettings(kStaticView);
+  const std::string planted = wine / "d3d8.dll";
+  fs::copy_file(kWindowsBin + "/planted_module.dll", planted);
+  // Wine keeps to its own d3d8 unless told to prefer a module found on the search path, as
+  // Windows does with one beside the program.
+  Process run = wine.Start({"/s"}, {"WINEDLLOVERRIDES=d3d8=n,b"});
+  ASSERT_TRUE(DisplayShown()) << "the run made no device";
+  EXPECT_FALSE(fs::exists(planted + ".loaded")) << "the d3d8.dll beside the program was loaded";
+  EXPECT_TRUE(PressKeyUntil([&] { return !run.Running(); }));
+}
