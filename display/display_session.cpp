@@ -114,6 +114,7 @@ void DisplaySession::Unload() {
   unloaded_ = true;
   for (DisplayTimer t : {DisplayTimer::Frame, DisplayTimer::CdMonitor, DisplayTimer::Mp3Repeat}) host_.RunTimer(t, false);
   scene::DeleteTextureFiles(state_.ProgramFolder());
+  fields_.LabelFont.reset();  // made on the device, so let go before it
   host_.ReleaseDevice(fields_);
 }
 }  // namespace display

@@ -115,7 +115,6 @@ bool DisplayWindow::CreateDevice(scene::DisplayFields& fields) {
 void DisplayWindow::ReleaseDevice(scene::DisplayFields& fields) {
   fields.Device = nullptr;
   fields.D3DX = nullptr;
-  fields.LabelFont.reset();
   device_.reset();
   d3dx_.reset();
 }

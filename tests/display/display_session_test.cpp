@@ -33,6 +33,7 @@ struct Host : DisplayHost {
   testsupport::RecordingDevice device{log};
   testsupport::RecordingD3DX d3dx{log};
   bool deviceAvailable = true;
+  bool fontHeldAtRelease = false;
   std::map<DisplayTimer, bool> timers;
   std::vector<std::string> said;
   int cursor = -1;
@@ -49,6 +50,7 @@ struct Host : DisplayHost {
   }
   void ReleaseDevice(scene::DisplayFields& f) override {
     said.push_back("release");
+    fontHeldAtRelease = f.LabelFont != nullptr;
     f.Device = nullptr;
     f.D3DX = nullptr;
   }
@@ -97,6 +99,7 @@ TEST(DisplaySession, TheStartsStepsAndTheTimersForEachKindOfMusic) {
     EXPECT_EQ(r.session.Fields().Bodies.size(), size_t(scene::kBodyCount));
     EXPECT_GE(r.host.log.Count("SetTransform 3"), 1u);  // the camera's projection is set
     r.session.Unload();
+    EXPECT_FALSE(r.host.fontHeldAtRelease) << "the label font outlived its device";
   }
   // No music for a run inside another program's window, even when the settings name some.
   FullScreenRun quiet;
