@@ -36,8 +36,8 @@ int signalPipe[2] = {-1, -1};
 void NoteSignal(int signal) {
   const int saved = errno;
   const char c = char(signal);
-  if (write(signalPipe[1], &c, 1) < 0) {
-  }
+  // A full pipe already holds a signal for the loop to read; nothing else may be done here.
+  [[maybe_unused]] const ssize_t written = write(signalPipe[1], &c, 1);
   errno = saved;
 }
 
@@ -158,9 +158,10 @@ class DrawingProcess {
     if (!child_.Start({options_.drawingProgram, kDrawUnderLockArgument, std::to_string(cover)}, 0, SIGTERM))
       std::fprintf(stderr, "tessarin: the scene cannot be drawn\n");
   }
+  // An arrow for the music; lost when the process has just ended (it is started again).
   void Send(char command) {
-    if (child_.Started() && write(child_.Channel(), &command, 1) < 0) {
-    }
+    if (!child_.Started()) return;
+    [[maybe_unused]] const ssize_t written = write(child_.Channel(), &command, 1);
   }
   int Channel() const { return child_.Channel(); }
   bool ArrowsStepTracks() const { return arrowsStepTracks_; }
