@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,12 +22,23 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// "mm:ss:ff" in sectors.
+// The last address a disc can have, 99:59:74: no time of a sheet and no sector of an image
+// lies beyond it.
+constexpr int kLastDiscSector = (99 * 60 + 59) * kCdSectorsPerSecond + 74;
+
+// "mm:ss:ff" in sectors; nothing for a time no disc has.
 std::optional<int> ParseMsf(const std::string& text) {
-  int m = 0, s = 0, f = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%d:%d:%d%c", &m, &s, &f, &tail) != 3) return std::nullopt;
-  if (m < 0 || s < 0 || s > 59 || f < 0 || f > 74) return std::nullopt;
+  int parts[3] = {0, 0, 0};
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && (at == end || *at++ != ':')) return std::nullopt;
+    const std::from_chars_result r = std::from_chars(at, end, parts[i]);
+    if (r.ec != std::errc() || r.ptr - at > 3) return std::nullopt;
+    at = r.ptr;
+  }
+  const auto [m, s, f] = parts;
+  if (at != end || m < 0 || m > 99 || s < 0 || s > 59 || f < 0 || f > 74) return std::nullopt;
   return (m * 60 + s) * kCdSectorsPerSecond + f;
 }
 
@@ -248,13 +260,17 @@ std::optional<CueDisc> ParseCueSheet(const std::string& text, const std::string&
   for (size_t f = 0; f < files.size(); ++f) {
     int64_t offset = 0;
     int sector = 0;
-    auto layOut = [&](int count) {  // the file's sectors up to the next index, or its end
-      if (count <= 0) return;
+    // The file's sectors up to the next index, or its end; false when the index lies past
+    // the file's end (a sheet for another image, or a time that is no time of this one).
+    auto layOut = [&](int count) {
+      if (count <= 0) return true;
       const SheetTrack& t = tracks[owner];
+      if (offset + int64_t(count - 1) * t.sectorBytes >= files[f].size || lsn + count > kLastDiscSector + 1) return false;
       disc.spans.push_back({lsn, count, files[f].path, offset, t.sectorBytes, files[f].bigEndian});
       offset += int64_t(count) * t.sectorBytes;
       sector += count;
       lsn += count;
+      return true;
     };
     // Sectors before the file's first index belong to the track that runs on into it, or, at
     // the start of the disc, to the first track's pregap.
@@ -264,7 +280,7 @@ std::optional<CueDisc> ParseCueSheet(const std::string& text, const std::string&
     }
     for (; next < indexes.size() && indexes[next].file == f; ++next) {
       const SheetIndex& at = indexes[next];
-      layOut(at.sector - sector);
+      if (!layOut(at.sector - sector)) return std::nullopt;
       enterTrack(at.track);
       if (at.number == 0 && !pregapAt[at.track]) pregapAt[at.track] = lsn;
       if (at.number == 1) {
@@ -275,9 +291,11 @@ std::optional<CueDisc> ParseCueSheet(const std::string& text, const std::string&
     }
     const int64_t left = files[f].size - offset;
     const int bytes = tracks[owner].sectorBytes;
-    layOut(int((left + bytes - 1) / bytes));  // a short last sector ends in silence
+    // A short last sector ends in silence.
+    if (left > 0 && !layOut(int(std::min<int64_t>((left + bytes - 1) / bytes, kLastDiscSector + 1)))) return std::nullopt;
   }
   addSilence(tracks[owner].postgapSilence);
+  if (lsn > kLastDiscSector + 1) return std::nullopt;  // longer than any disc
 
   for (size_t k = 0; k < tracks.size(); ++k) {
     DiscTrack t;

@@ -351,7 +351,6 @@ class CdPlayer {
     const DiscTrack* t = Find(track);
     return t != nullptr && t->audio;
   }
-  int FirstTrack() const { return tracks_.empty() ? 1 : tracks_.front().number; }
   std::string TrackStart(int track) const { return FormatTmsf(track, 0); }
 
   int CurrentTrack() {
@@ -386,10 +385,20 @@ class CdPlayer {
     return StartAt(*from);
   }
 
+  // Plays on from where play stopped; at the start, or once the disc has ended, from the
+  // start of the current track or the first one. A data track is passed over to the first
+  // audio track after it (a mixed-mode disc starts with one): its bytes are never heard.
   bool Resume() {
-    if (ended_ || !pipeline_) return Play(ended_ ? FirstTrack() : current_, 0);
-    playing_ = gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
-    return playing_;
+    if (!ended_ && pipeline_) {
+      playing_ = gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+      return playing_;
+    }
+    const DiscTrack* t = AudioTrackFrom(ended_ ? 0 : current_);
+    if (t == nullptr) t = AudioTrackFrom(0);
+    if (t == nullptr) return false;  // no sound on the disc at all
+    current_ = t->number;
+    ended_ = false;
+    return StartAt(t->start);
   }
 
   void Stop() {
@@ -416,6 +425,12 @@ class CdPlayer {
   const DiscTrack* Find(int track) const {
     for (const DiscTrack& t : tracks_)
       if (t.number == track) return &t;
+    return nullptr;
+  }
+  // The first audio track numbered at least `track`.
+  const DiscTrack* AudioTrackFrom(int track) const {
+    for (const DiscTrack& t : tracks_)
+      if (t.audio && t.number >= track) return &t;
     return nullptr;
   }
   // The track a sector belongs to: its pregap counts as its own, as a drive reports it.
@@ -636,8 +651,14 @@ int32_t GstMediaControl::RunCd(const std::vector<std::string>& w, std::string* r
     return true;
   };
   if (verb == "open" && rest.empty()) {
-    cd_ = std::make_unique<CdPlayer>();
-    if (!cd_->Open() || !cd_->ReadToc()) return kDeviceNotReady;
+    // A drive that cannot be opened (none on this computer) leaves the device closed: every
+    // later command gets the not-open reply and nothing looks for a disc.
+    auto player = std::make_unique<CdPlayer>();
+    if (!player->Open() || !player->ReadToc()) {
+      cd_.reset();
+      return kDeviceNotReady;
+    }
+    cd_ = std::move(player);
     return 0;
   }
   if (!cd_) return kUnknownDevice;

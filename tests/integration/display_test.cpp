@@ -186,6 +186,61 @@ TEST(Display, NoWaveFileDelaysTheDisplayOrItsEnd) {
   }
 }
 
+TEST(Display, EveryMusicSettingRunsOnAComputerWithoutACdDrive) {
+  // Most computers have no CD drive. Each music setting, with the drive or the file missing or
+  // holding no sound, runs until a key ends it. `awaited` is what the run tells on standard
+  // error (TESSARIN_DEBUG=1) once the music's timers have acted; the keys follow.
+  struct Case {
+    std::string settings;
+    std::vector<std::string> env;
+    std::string awaited;
+    std::string keys;
+  };
+  const std::string noCd = "\"status cdaudio current track\" failed";
+  const std::vector<Case> cases = {
+      {"BGM区分=1\r\n", {}, noCd, "Left Right Left"},                       // no drive: none is named or found
+      {"BGM区分=1\r\nBGMﾘﾋﾟｰﾄ=3\r\n", {}, noCd, "Right Right"},             // a track to repeat
+      {"BGM区分=1\r\n", {"TESSARIN_CDROM=/dev/no-such-drive"}, noCd, "Left"},  // a drive that is not there
+      {"BGM区分=2\r\nBGMﾌｧｲﾙ=%/picture.mp3\r\n", {}, "\"open \"", ""},        // a file that holds no sound
+      {"BGM区分=2\r\nBGMﾌｧｲﾙ=%/empty.wav\r\n", {}, "", ""},                  // a wave file of no samples
+      {"BGM区分=2\r\nBGMﾌｧｲﾙ=%/missing.mp3\r\n", {}, "", ""},                // a file that is not there
+      {"BGM区分=0\r\n", {}, "", ""},
+  };
+  for (const Case& c : cases) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    ProgramFolder folder;
+    testsupport::WriteFile(folder / "picture.mp3", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, 'x'));
+    testsupport::WriteFile(folder / "empty.wav", std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\1\0\2\0\x44\xac\0\0"
+                                                             "\x10\xb1\2\0\4\0\x10\0data\0\0\0\0", 44));
+    std::string settings = c.settings + "視点・回転=2\r\n";
+    if (size_t at = settings.find('%'); at != std::string::npos) settings.replace(at, 1, folder.path());
+    folder.WriteSettings(settings);
+    testsupport::TempDir out;
+    std::string command = "unset TESSARIN_CDROM; exec env TESSARIN_DEBUG=1 TESSARIN_AUDIO_SINK=fakesink ";
+    for (const std::string& e : c.env) command += e + " ";
+    Process p({"sh", "-c", command + folder / "tessarin" + " 2> " + out / "err"});
+    const std::string what = c.settings + (c.env.empty() ? "" : " " + c.env[0]);
+    ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); })) << what;
+    auto told = [&](const std::string& text) {
+      return testsupport::ReadFile(out / "err").find(text) != std::string::npos;
+    };
+    if (!c.awaited.empty()) {
+      EXPECT_TRUE(WaitFor([&] { return told(c.awaited) || !p.Running(); })) << what;
+    }
+    if (!c.keys.empty()) {
+      Shell("xdotool key --clearmodifiers " + c.keys);
+      // The arrows step tracks on the closed drive, which answers them as a drive not open.
+      EXPECT_TRUE(WaitFor([&] { return told("\"status cdaudio position track") || !p.Running(); })) << what;
+    }
+    EXPECT_TRUE(p.Running()) << what << "\n" << testsupport::ReadFile(out / "err");
+    Shell("xdotool key --clearmodifiers q");
+    ASSERT_TRUE(p.WaitForExit()) << what;
+    EXPECT_EQ(p.exitCode(), 0) << what << "\n" << testsupport::ReadFile(out / "err");
+    EXPECT_EQ(folder.TextureFileCount(), 0) << what;
+  }
+}
+
 TEST(Display, ReadOnlyProgramFolderRunsWithoutTextures) {
   XServer x;
   ASSERT_TRUE(x.ok());

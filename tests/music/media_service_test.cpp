@@ -175,6 +175,27 @@ TEST(MediaService, AudioCdImagePlaysTrackAfterTrack) {
   EXPECT_NE(code, 0);
 }
 
+TEST(MediaService, AFailedOpenLeavesTheCdClosed) {
+  // No drive at all (an empty name is none), a drive that is not there, a sheet whose image is
+  // missing: the open fails, and every later command is answered as to a device not open.
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "lost.cue", "FILE \"lost.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  for (const std::string& drive : {std::string(""), std::string("/dev/no-such-drive"), dir / "lost.cue"}) {
+    setenv("TESSARIN_CDROM", drive.c_str(), 1);
+    GstMediaControl media;
+    EXPECT_NE(media.mciSendStringA("open cdaudio", nullptr, 0), 0) << drive;
+    for (const char* command :
+         {"set cdaudio time format tmsf", "status cdaudio current track", "status cdaudio number of tracks",
+          "status cdaudio mode", "status cdaudio position track 1", "play cdaudio", "play cdaudio from 01:00:00:00",
+          "STATUS CDAUDIO CURRENT TRACK", "stop cdaudio", "close cdaudio"}) {
+      int32_t code = 0;
+      EXPECT_EQ(Query(media, command, &code), "") << drive << ": " << command;
+      EXPECT_EQ(code, kUnknownDevice) << drive << ": " << command;
+    }
+  }
+  unsetenv("TESSARIN_CDROM");
+}
+
 TEST(CueSheet, OneFilePerTrackGivesTheSameDiscAsOneFile) {
   testsupport::TempDir dir;
   // Track 2 keeps a two-second pregap at the head of its own file, as rips do.
@@ -218,7 +239,15 @@ TEST(CueSheet, OneFilePerTrackGivesTheSameDiscAsOneFile) {
   for (const char* bad : {"FILE \"missing.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
                           "FILE \"t1.bin\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
                           "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n", "TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
-                          "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:99:00\n"})
+                          "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:99:00\n",
+                          // times past the image's end, a huge one too (it must not wrap round into it)
+                          "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+                          "  INDEX 01 00:05:00\n",
+                          "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+                          "  INDEX 01 954438:00:00\n",
+                          "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+                          "  INDEX 01 2147483647:00:00\n",
+                          "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  PREGAP 954438:00:00\n  INDEX 01 00:00:00\n"})
     EXPECT_FALSE(ParseCueSheet(bad, dir.path())) << bad;
 }
 
@@ -255,6 +284,33 @@ TEST(MediaService, DataTracksAreNeverPlayedAndKeepTheirNumbers) {
     Query(d.media, "status cdaudio position track 1", &code);
     EXPECT_EQ(code, kOutOfRange);
     EXPECT_EQ(d.media.mciSendStringA("play cdaudio from 01:00:00:00", nullptr, 0), kOutOfRange);
+  }
+  {  // a game disc ripped one file per track, data first: "play cdaudio" (as the CD monitor
+     // sends it) starts at the first audio track, at once and again after the end
+    Disc d;
+    testsupport::WriteFile(d.dir / "t1.bin", DataSectors(2));
+    testsupport::WriteFile(d.dir / "t2.bin", SilentSectors(2) + ToneSectors(1, 500));
+    testsupport::WriteFile(d.dir / "t3.bin", ToneSectors(1, 700));
+    d.Use("FILE \"t1.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\nFILE \"t2.bin\" BINARY\n"
+          " TRACK 02 AUDIO\n  INDEX 00 00:00:00\n  INDEX 01 00:02:00\nFILE \"t3.bin\" BINARY\n TRACK 03 AUDIO\n"
+          "  INDEX 01 00:00:00\n");
+    EXPECT_EQ(d.Ask("status cdaudio current track"), "1");
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(d.media.mciSendStringA("play cdaudio", nullptr, 0), 0) << round;
+      EXPECT_EQ(d.Ask("status cdaudio current track"), "2") << round;
+      EXPECT_TRUE(WaitFor([&] { return d.Ask("status cdaudio mode") == "stopped"; })) << round;
+    }
+    std::vector<int> tones = TonesHeard(testsupport::ReadFile(d.sink.file));
+    EXPECT_NE(std::find(tones.begin(), tones.end(), 500), tones.end());
+    EXPECT_NE(std::find(tones.begin(), tones.end(), 700), tones.end());
+    EXPECT_LT(d.sink.Peak(), 7000);
+  }
+  {  // a disc of data only has nothing to play
+    Disc d;
+    testsupport::WriteFile(d.dir / "disc.bin", DataSectors(1));
+    d.Use("FILE \"disc.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n");
+    EXPECT_EQ(d.media.mciSendStringA("play cdaudio", nullptr, 0), kPlaybackFailed);
+    EXPECT_EQ(d.Ask("status cdaudio mode"), "stopped");
   }
   {  // a data track last (CD-Extra): the audio is heard once, and then the disc has ended
     Disc d;
