@@ -11,15 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-// Decoded pixels, rows top-down, each 0xAARRGGBB; the density the file gave (0 unknown).
-struct Pixels {
-  int width = 0, height = 0;
-  int dotsPerMeterX = 0, dotsPerMeterY = 0;
-  std::vector<uint32_t> argb;
-  bool empty() const { return argb.empty(); }
-};
+#include "platform/system/pixels.h"
 
+namespace platform {
 // The stored picture decoded; nothing when it is no picture the decoder reads.
 std::optional<Pixels> DecodePicture(std::span<const uint8_t> stored);
 // The bytes of the picture as a 24-bit bitmap file; empty for an empty picture.

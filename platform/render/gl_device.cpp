@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <tuple>
 
+#include "platform/render/bitmap_reader.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/gl_surface.h"
 #include "platform/render/mip_cache.h"
@@ -22,6 +23,7 @@
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
 #include "platform/system/memory.h"
+#include "platform/system/whole_file.h"
 
 namespace platform::gl {
 using namespace d3d;
@@ -174,18 +176,19 @@ class TextureCache {
           return D3D_OK;
         }
     }
-    QImage picture(QString::fromStdString(path));
-    if (picture.isNull()) {
+    // Read as the bitmap it is named, never as whatever format its bytes look like.
+    std::optional<Pixels> picture;
+    if (std::optional<std::string> bytes = ReadWholeFile(path))
+      picture = DecodeBitmapFile({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
+    if (!picture || picture->empty()) {
       platform::DebugSkip("texture", "cannot read or decode " + path);
       return D3DXERR_INVALIDDATA;
     }
     if (!gl->MakeCurrent()) return D3DERR_INVALIDCALL;
-    // Decoders give (A)RGB32 words, which the driver takes as they are.
-    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
-      picture = picture.convertToFormat(QImage::Format_ARGB32);
+    // 0xAARRGGBB words, which the driver takes as they are.
     auto image = std::make_shared<GlTextureImage>(
-        gl->life(), Renderer::CreateTexture(picture.constBits(), picture.width(), picture.height(), true,
-                                            Renderer::PixelLayout::kArgbWords, gl->mipCache()));
+        gl->life(), Renderer::CreateTexture(reinterpret_cast<const uint8_t*>(picture->argb.data()), picture->width,
+                                            picture->height, true, Renderer::PixelLayout::kArgbWords, gl->mipCache()));
     if (known) images_[key] = image;
     *out = std::make_shared<GlTexture>(image);
     return D3D_OK;

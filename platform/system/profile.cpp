@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "platform/system/file_replace.h"
+#include "platform/system/whole_file.h"
 
 namespace platform {
 namespace {
@@ -18,15 +16,6 @@ struct Line {
   std::string text;  // without the '\n'; may end in '\r'
   bool hasNewline = false;
 };
-
-std::optional<std::string> ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(std::filesystem::u8path(fileName), std::ios::binary);  // UTF-8 names on every system
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
-}
 
 std::vector<Line> SplitLines(const std::string& bytes) {
   std::vector<Line> lines;

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <tuple>
 
 #include "platform/desktop/picture_storage.h"
+#include "platform/render/bitmap_reader.h"
 #include "platform/render/x_mesh_file.h"
 #include "platform/system/debug_log.h"
+#include "platform/system/whole_file.h"
 #include "platform/win32/d3d8_api.h"
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
@@ -109,14 +108,6 @@ ComPtr<IDirect3DTexture8> MakeTexture(IDirect3DDevice8* device, Level picture, D
   return texture;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The file's identity as far as its contents go: a file written again is a new picture.
 using FileKey = std::tuple<std::string, uint64_t, uint64_t>;
 std::optional<FileKey> KeyOf(const std::string& path) {
@@ -142,7 +133,7 @@ class TextureFiles {
     }
     const std::optional<std::string> bytes = ReadWholeFile(path);
     std::optional<platform::Pixels> picture;
-    if (bytes) picture = platform::DecodePicture({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
+    if (bytes) picture = platform::DecodeBitmapFile({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
     if (!picture || picture->empty()) {
       platform::DebugSkip("texture", "cannot read or decode " + path);
       return d3d::D3DXERR_INVALIDDATA;

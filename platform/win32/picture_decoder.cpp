@@ -1,5 +1,4 @@
-// The stored pictures decoded on Windows, by stb_image (JPEG baseline and progressive, PNG, and
-// the bitmap files the textures are loaded from).
+// The stored pictures decoded on Windows, by stb_image (JPEG baseline and progressive, PNG).
 // The density a JPEG's JFIF header gives is kept, as Qt keeps it on Linux, so the bitmap files
 // written from it carry the same header; without one, 96 pixels per inch as Qt assumes.
 #include <cmath>
@@ -7,11 +6,18 @@
 #include "platform/desktop/picture_storage.h"
 
 #define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC  // the bitmap reader (bitmap_decoder.cpp) has its own copy
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
-#define STBI_ONLY_BMP
 #define STBI_NO_STDIO
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
 #include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace platform {
 namespace {

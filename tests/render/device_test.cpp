@@ -159,6 +159,15 @@ TEST_P(DeviceTest, CullingDepthAndUnlitTextures) {
   testsupport::WriteFile(dir_ / "broken.bmp", "BM not really");
   std::shared_ptr<Direct3DTexture8> broken;
   EXPECT_TRUE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), dir_ / "broken.bmp", &broken)));
+  // A texture file is a bitmap: one holding any other picture format is refused, not decoded.
+  for (const char* format : {"PNG", "JPEG", "PPM", "XPM", "XBM", "ICO"}) {
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 30, 20));
+    const std::string name = dir_ / (std::string(format) + ".bmp");
+    ASSERT_TRUE(picture.save(QString::fromStdString(name), format)) << format;
+    std::shared_ptr<Direct3DTexture8> other;
+    EXPECT_TRUE(FAILED(d3dx_->CreateTextureFromFile(device_.get(), name, &other))) << format;
+  }
   // Depth on: the nearer square wins; depth off: the later one is drawn over it.
   auto nearThenFar = [&] {
     device_->SetTexture(0, texture.get());
