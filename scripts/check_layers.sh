@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dependencies run one way: a folder may include its own headers and those of folders
 # below it in this list, never one above it; and only platform/ includes the headers of the
-# systems and libraries it stands between (Windows, X11, GL, GStreamer, libcdio, PAM, Assimp).
+# systems and libraries it stands between (Windows, X11, GL, GStreamer, libcdio, PAM).
 # Prints each include that breaks a rule and fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."

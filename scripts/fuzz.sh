@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# libFuzzer targets with AddressSanitizer and UndefinedBehaviorSanitizer, in build-fuzz/.
+# libFuzzer targets with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, in
+# build-fuzz/.
 #   scripts/fuzz.sh build          installs clang if missing and builds the targets
-#   scripts/fuzz.sh run [seconds]  runs each target for that long (default 300) on its seeds
+#   scripts/fuzz.sh run [seconds]  runs every target that long (default 300) on its seeds, two
+#                                  at a time (one per core); a crash or leak stops the run
 #   scripts/fuzz.sh smoke <target> [seconds]
 #                                  one short run (the test command's), regression inputs first;
 #                                  a fixed seed and number of inputs, so every machine replays
 #                                  the same inputs (the long runs explore at random)
-# A crash is saved under tests/fuzz/regressions/<target>/; keep it there once fixed.
+# A crash or leak is saved under tests/fuzz/regressions/<target>/; keep it there once fixed.
+# Leaks are looked for in every run; the few inside system libraries that cannot be mended are
+# named, one a line, in tests/fuzz/leaks.supp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
-targets=(fuzz_profile fuzz_settings fuzz_arguments fuzz_x_mesh fuzz_bitmap fuzz_media_commands)
+targets=(fuzz_profile fuzz_settings fuzz_arguments fuzz_window_ids fuzz_x_mesh fuzz_bitmap fuzz_picture_decoder
+         fuzz_media_commands fuzz_cue_sheet fuzz_wave_repair fuzz_auth_protocol)
+
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/leaks.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1"
+export QT_QPA_PLATFORM=offscreen
 
 build() {
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -42,16 +52,30 @@ run_one() {  # run_one <target> <seconds> [libFuzzer options...]
   if [ -n "$(ls -A "$regressions")" ]; then
     "build-fuzz/bin/$target" -runs=0 "$regressions"/* >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
   fi
-  ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "build-fuzz/bin/$target" -max_total_time="$seconds" \
-      -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$regressions/" "$@" "$work/corpus" >"$work/log" 2>&1 || {
-    tail -40 "$work/log"; echo "$target: a crash was saved in $regressions"; exit 1; }
+  "build-fuzz/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+      -artifact_prefix="$regressions/" "$@" "$work/corpus" >"$work/log" 2>&1 || {
+    tail -60 "$work/log"; echo "$target: a crash or leak was saved in $regressions"; exit 1; }
   grep -E "^#[0-9]+.*DONE|Done [0-9]+ runs" "$work/log" | tail -1 | sed "s/^/$target: /"
   rm -rf "$work"
+}
+
+run_all() {  # run_all <seconds>: two targets at a time, every target to its end
+  local seconds="$1" failed=0 pids=() names=()
+  for t in "${targets[@]}"; do
+    if [ "${#pids[@]}" -ge 2 ]; then
+      wait "${pids[0]}" || failed=1
+      pids=("${pids[@]:1}")
+    fi
+    (run_one "$t" "$seconds") &
+    pids+=("$!")
+  done
+  for p in "${pids[@]}"; do wait "$p" || failed=1; done
+  return "$failed"
 }
 
 case "${1:-run}" in
   build) build ;;
   smoke) run_one "$2" "${3:-10}" -seed=1 -runs=5000 ;;
-  run) build; for t in "${targets[@]}"; do run_one "$t" "${2:-300}"; done ;;
+  run) build; run_all "${2:-300}" ;;
   *) echo "usage: $0 build | run [seconds] | smoke <target> [seconds]" >&2; exit 2 ;;
 esac

@@ -7,7 +7,6 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libx11-dev libxext-dev libxres-dev libxfixes-dev libxrandr-dev libxcomposite-dev libxtst-dev libstb-dev
-  libassimp-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-tools
   sox lame

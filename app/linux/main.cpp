@@ -36,7 +36,7 @@ class Application {
         state_(platform::ProgramFolderFromInvocation(argv[0]), commandLine_.argumentText),
         music_(media_, state_.settings) {
     if (argc == 3 && std::string(argv[1]) == lock::kDrawUnderLockArgument)
-      drawUnderLock_ = uint32_t(std::strtoul(argv[2], nullptr, 10));
+      drawUnderLock_ = core::ParseWindowId(argv[2]).value_or(0);
   }
 
   int Run() {

@@ -110,7 +110,9 @@ class CueImage : public DiscReader {
       open_.open(path, std::ios::binary);
       openPath_ = path;
     }
-    if (!open_) return false;
+    // A read that ran into the end of the file (a short last sector) leaves the stream failed:
+    // only a file that could not be opened fails the next read.
+    if (!open_.is_open()) return false;
     open_.clear();
     open_.seekg(offset);
     open_.read(reinterpret_cast<char*>(out), kCdSectorBytes);
@@ -219,7 +221,8 @@ std::optional<CueDisc> ParseCueSheet(const std::string& text, const std::string&
     } else if (key == "TRACK" && w.size() >= 3 && !files.empty()) {
       std::optional<int> bytes = SectorBytesOf(w[2]);
       int number = std::atoi(w[1].c_str());
-      if (!bytes || number < 1 || number > 99) return std::nullopt;
+      // Tracks are numbered in rising order, as on a disc: a number is never used twice.
+      if (!bytes || number < 1 || number > 99 || (!tracks.empty() && number <= tracks.back().number)) return std::nullopt;
       const std::string type = Upper(w[2]);
       tracks.push_back({number, *bytes, type == "AUDIO" || type == "CDG"});  // CD+G: sound plus subcode
     } else if (key == "INDEX" && w.size() >= 3 && !tracks.empty()) {
@@ -229,6 +232,9 @@ std::optional<CueDisc> ParseCueSheet(const std::string& text, const std::string&
       // Each index stands in the file it is written under, which need not be its track's
       // first file (gaps appended to the previous file).
       if (!indexes.empty() && indexes.back().file == files.size() - 1 && *at < indexes.back().sector) return std::nullopt;
+      // A track's indexes rise from 00 (its pregap, if any) or 01 (its start).
+      const bool trackHasIndexes = !indexes.empty() && indexes.back().track == tracks.size() - 1;
+      if (trackHasIndexes ? number <= indexes.back().number : number > 1) return std::nullopt;
       indexes.push_back({tracks.size() - 1, number, files.size() - 1, *at});
       if (number == 1) tracks.back().hasIndex1 = true;
     } else if ((key == "PREGAP" || key == "POSTGAP") && w.size() >= 2 && !tracks.empty()) {
@@ -273,7 +279,8 @@ std::optional<CueDisc> ParseCueSheet(const std::string& text, const std::string&
       return true;
     };
     // Sectors before the file's first index belong to the track that runs on into it, or, at
-    // the start of the disc, to the first track's pregap.
+    // the start of the disc, to the first track's pregap: the first file starts a track.
+    if (f == 0 && (next >= indexes.size() || indexes[next].file != 0)) return std::nullopt;
     if (next < indexes.size() && indexes[next].file == f && f == 0 && indexes[next].sector > 0) {
       owner = indexes[next].track;
       pregapAt[owner] = lsn;

@@ -19,9 +19,14 @@ constexpr size_t kLargestHeader = 1 << 20;  // chunks before the samples (tags, 
 std::optional<WaveRepair> WaveRepairOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
+  return WaveRepairOf(in);
+}
+
+std::optional<WaveRepair> WaveRepairOf(std::istream& in) {
   in.seekg(0, std::ios::end);
   const int64_t fileSize = int64_t(in.tellg());
   in.seekg(0);
+  if (fileSize < 0 || !in) return std::nullopt;
   std::string header(12, '\0');
   if (!in.read(header.data(), 12) || header.compare(0, 4, "RIFF") != 0 || header.compare(8, 4, "WAVE") != 0)
     return std::nullopt;

@@ -6,6 +6,7 @@
 // cut to an even number of whole frames.
 #pragma once
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 
@@ -20,4 +21,6 @@ struct WaveRepair {
 
 // The repair a wave file needs; nothing for a file that needs none or is no wave file.
 std::optional<WaveRepair> WaveRepairOf(const std::string& path);
+// The same for the file's bytes in a stream that can seek.
+std::optional<WaveRepair> WaveRepairOf(std::istream& file);
 }  // namespace platform::media

@@ -27,11 +27,14 @@ std::optional<Pixels> DecodeBitmapFile(std::span<const uint8_t> bytes) {
   int width = 0, height = 0, channels = 0;
   // A header that claims more pixels than its bytes can hold (8 to a byte at the most) is
   // refused before anything is made for it.
-  if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels) ||
-      uint64_t(std::abs(width)) * uint64_t(std::abs(height)) > uint64_t(bytes.size()) * 8)  // top-down: negative
+  if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels) || width == 0 ||
+      height == 0 || uint64_t(std::abs(width)) * uint64_t(std::abs(height)) > uint64_t(bytes.size()) * 8)  // top-down: negative
     return std::nullopt;
   stbi_uc* rgba = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
-  if (rgba == nullptr) return std::nullopt;
+  if (rgba == nullptr || width <= 0 || height <= 0) {
+    stbi_image_free(rgba);
+    return std::nullopt;
+  }
   Pixels p;
   p.width = width;
   p.height = height;

@@ -4,7 +4,7 @@
 // Provided: uncompressed 1-, 4-, 8-, 16-, 24- and 32-bit bitmaps, bit fields, top-down
 // rows, the OS/2 and the version 4 and 5 headers. Refused: a file named .bmp that holds a
 // PNG, a JPEG or any other format (no decoder guesses the format from the bytes), RLE
-// compression, a header that claims more pixels than its bytes can hold, a side longer
+// compression, a picture of no pixels, a header that claims more pixels than its bytes can hold, a side longer
 // than 16384 pixels.
 #pragma once
 #include <cstdint>

@@ -6,8 +6,8 @@
 // is shown in the drawing area); a back buffer without alpha, so a destination-alpha
 // blend counts 1; 24-bit depth; the transforms, render states, point light, material
 // and texture of the frame, per-vertex lighting with Gouraud shading; textures from
-// BMP (and every picture format Qt reads) with mipmaps; .x meshes through our own
-// pre-scan and Assimp; one-line text clipped to a rectangle, sized for the screen's
+// bitmap files (bitmap_reader.h) with mipmaps; .x meshes through our own pre-scan and
+// reader; one-line text clipped to a rectangle, sized for the screen's
 // density; following a new size of the drawing area (hardware device).
 // Not provided: flat shading (drawn as Gouraud), spot and directional lights, more than
 // one light, other texture stages, stencil, device reset (the device is never lost here),

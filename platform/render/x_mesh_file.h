@@ -8,8 +8,7 @@
 // counts larger than the file could hold; after parsing: indices outside the vertex
 // list, material indices outside the material list, empty meshes.
 // Not provided: skinning, animation, vertex colours, progressive meshes.
-// The parser behind the checks is the system's: Assimp on Linux, our own reader
-// (x_mesh_reader.h) on Windows.
+// The parser behind the checks is our own (x_mesh_reader.h), on both systems.
 #pragma once
 #include <string>
 #include <vector>

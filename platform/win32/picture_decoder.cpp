@@ -1,4 +1,4 @@
-// The stored pictures decoded on Windows, by stb_image (JPEG baseline and progressive, PNG).
+// The stored pictures decoded on Windows, by stb_image (sequential JPEG, PNG).
 // The density a JPEG's JFIF header gives is kept, as Qt keeps it on Linux, so the bitmap files
 // written from it carry the same header; without one, 96 pixels per inch as Qt assumes.
 #include <cmath>
@@ -39,10 +39,49 @@ void ReadJfifDensity(std::span<const uint8_t> b, Pixels& p) {
   p.dotsPerMeterX = DotsPerMeter(units, b[14] << 8 | b[15]);
   p.dotsPerMeterY = DotsPerMeter(units, b[16] << 8 | b[17]);
 }
+
+// Whether a JPEG is one stb_image 2.27 (Debian 12's) reads safely: a sequential (baseline or
+// extended) frame, every Huffman table of at most 256 codes. That version writes past its
+// tables for a table that declares more (its successor checks it), and its progressive
+// decoder has faults of its own; the program's pictures are all baseline. Anything that is
+// not a JPEG is left to the PNG reader.
+bool SafeForJpegReader(std::span<const uint8_t> b) {
+  if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;
+  size_t at = 2;
+  while (at + 2 <= b.size()) {
+    if (b[at] != 0xFF) return false;
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // fill, lone markers
+      at += marker == 0xFF ? 1 : 2;
+      continue;
+    }
+    if (marker == 0xD9) return true;
+    if (at + 4 > b.size()) return false;
+    const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+    if (length < 2 || at + 2 + length > b.size()) return false;
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC &&
+        marker != 0xC0 && marker != 0xC1)
+      return false;  // progressive, lossless, arithmetic coding
+    if (marker == 0xC4) {
+      for (size_t t = at + 4; t < at + 2 + length;) {
+        if (t + 17 > at + 2 + length) return false;
+        size_t codes = 0;
+        for (size_t i = 1; i <= 16; ++i) codes += b[t + i];
+        if (codes > 256) return false;
+        t += 17 + codes;
+      }
+    }
+    at += 2 + length;
+    if (marker == 0xDA) {  // the scan's coded data, up to the next marker
+      while (at + 1 < b.size() && !(b[at] == 0xFF && b[at + 1] != 0 && (b[at + 1] < 0xD0 || b[at + 1] > 0xD7))) ++at;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 std::optional<Pixels> DecodePicture(std::span<const uint8_t> stored) {
-  if (stored.empty() || stored.size() > size_t(INT32_MAX)) return std::nullopt;
+  if (stored.empty() || stored.size() > size_t(INT32_MAX) || !SafeForJpegReader(stored)) return std::nullopt;
   int width = 0, height = 0, channels = 0;
   stbi_uc* rgba = stbi_load_from_memory(stored.data(), int(stored.size()), &width, &height, &channels, 4);
   if (rgba == nullptr) return std::nullopt;

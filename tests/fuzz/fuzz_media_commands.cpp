@@ -1,19 +1,94 @@
-// The media service's reading of command texts (no device is opened: "open" is left out).
-#include <cstdint>
-#include <cstring>
-#include <string>
+// The media service's reading of command texts, one line a command, against a small disc image
+// (a data track, then two audio tracks), no drive at all, or a drive that is not there, as the
+// first byte chooses. Every command the CD player sends can be reached, "open cdaudio" in any
+// letters included. Not reached, on purpose: opening music files, which hands arbitrary files
+// to GStreamer's decoders (not ours, and slow to start); the file player's own logic is tested
+// with real files.
+// What the service promises: a reply ends inside its buffer; a CD that is not open answers
+// every command as a device not open; a current track is one the disc has, a track's position
+// is that track's start, and a failed command leaves no reply.
+#include <unistd.h>
 
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/require.h"
+#include "platform/media/disc_reader.h"
 #include "platform/media/gst_media_control.h"
 
+namespace {
+using namespace platform::media;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const std::string& DiscImage() {
+  static const std::string sheet = [] {
+    char tmpl[] = "/tmp/fuzz-media-XXXXXX";
+    const std::string folder = mkdtemp(tmpl);
+    std::ofstream(folder + "/t1.bin", std::ios::binary) << std::string(8 * kCdSectorBytes, '\x7f');
+    std::ofstream(folder + "/t2.bin", std::ios::binary) << std::string(20 * kCdSectorBytes, '\0');
+    std::ofstream(folder + "/disc.cue", std::ios::binary)
+        << "FILE \"t1.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\nFILE \"t2.bin\" BINARY\n"
+           " TRACK 02 AUDIO\n  INDEX 01 00:00:00\n TRACK 03 AUDIO\n  INDEX 01 00:00:12\n";
+    setenv("TESSARIN_AUDIO_SINK", "fakesink sync=true", 1);
+    return folder + "/disc.cue";
+  }();
+  return sheet;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size() && lines.size() < 12) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+}  // namespace
+
+// GLib is built without frame pointers: a leak's stack is seen whole (down to the library
+// constructor that leaks.supp names) only with the slower unwinder.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string command(reinterpret_cast<const char*>(data), size);
-  platform::media::SplitCommand(command);
-  int track = 0, frames = 0;
-  platform::media::ParseTmsf(command, &track, &frames);
-  if (command.find("open") != std::string::npos || command.find("OPEN") != std::string::npos) return 0;
-  static platform::media::GstMediaControl media;
-  char reply[64];
-  media.mciSendStringA(command, reply, sizeof reply);
-  media.mciSendStringA(command, nullptr, 0);
+  if (size == 0) return 0;
+  const char* drives[] = {DiscImage().c_str(), "", "/dev/no-such-drive"};
+  setenv("TESSARIN_CDROM", drives[data[0] % 3], 1);
+  GstMediaControl media;
+  bool cdOpen = false;
+  for (const std::string& command : Lines(std::string(reinterpret_cast<const char*>(data + 1), size - 1))) {
+    const std::vector<std::string> words = SplitCommand(command);
+    const std::string verb = words.empty() ? "" : Lower(words[0]);
+    const bool cd = words.size() >= 2 && Lower(words[1]) == "cdaudio";
+    if (verb == "open" && !cd) continue;  // music files: see above
+    char reply[64];
+    std::memset(reply, 'x', sizeof reply);
+    const int32_t code = media.mciSendStringA(command, reply, sizeof reply);
+    REQUIRE(std::memchr(reply, '\0', sizeof reply) != nullptr || code != 0);
+    if (!cd) continue;
+    if (verb == "open" && words.size() == 2) {
+      cdOpen = code == 0;
+      continue;
+    }
+    if (!cdOpen) REQUIRE(code == kUnknownDevice);
+    if (verb == "close" && words.size() == 2 && code == 0) cdOpen = false;
+    if (code != 0 || verb != "status") continue;
+    const std::string what = words.size() >= 3 ? Lower(words[2]) : "";
+    if (what == "current") REQUIRE(reply == std::string("1") || reply == std::string("2") || reply == std::string("3"));
+    if (what == "position") {
+      int track = 0, frames = -1;
+      REQUIRE(ParseTmsf(reply, &track, &frames) && frames == 0 && (track == 2 || track == 3));
+    }
+  }
   return 0;
 }

@@ -30,9 +30,36 @@ for name, args in {'rgb24': (5, 3, 24, False), 'rgb32': (4, 4, 32, False), 'topd
 PY
     ;;
   fuzz_media_commands)
-    for c in "status cdaudio mode" "play cdaudio from 02:00:00:00 to 03:00:00:00" "status MP3Play mode" \
-             "play M from 0" "set cdaudio time format tmsf" "close \"a b\"" "status cdaudio position track 2"; do
-      printf '%s' "$c" > "$out/$(echo "$c" | md5sum | cut -c1-8)"
+    # The first byte chooses the drive: 0 the disc image, 1 none, 2 one that is not there.
+    printf '\0open cdaudio\nset cdaudio time format tmsf\nstatus cdaudio current track\nstatus cdaudio number of tracks\nstatus cdaudio mode\nplay cdaudio\nstatus cdaudio position track 3\nplay cdaudio from 03:00:00:00\nstatus cdaudio current track\nstop cdaudio\nclose cdaudio' > "$out/monitor"
+    printf '\1open cdaudio\nstatus cdaudio current track\nstatus cdaudio position track 1\nplay cdaudio from Error:263\nstop cdaudio\nclose cdaudio' > "$out/no-drive"
+    printf '\2OPEN CDAUDIO\nStatus CDAudio Mode\nplay cdaudio' > "$out/missing-drive"
+    for c in "status MP3Play mode" "play M from 0" "close \"a b\"" "play cdaudio from 02:00:00:00 to 03:00:00:00"; do
+      printf '\0%s' "$c" > "$out/$(echo "$c" | md5sum | cut -c1-8)"
     done
+    ;;
+  fuzz_cue_sheet)
+    # The target's folder holds a.bin (12 sectors), b.bin (5.5 sectors) and c.bin (one byte).
+    printf 'FILE "a.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:00:04\n    INDEX 01 00:00:06\n' > "$out/one-file"
+    printf '\xef\xbb\xbfFILE "a.bin" BINARY\r\n TRACK 01 MODE1/2352\r\n  INDEX 01 00:00:00\r\nFILE "b.bin" MOTOROLA\r\n TRACK 02 AUDIO\r\n  PREGAP 00:02:00\r\n  INDEX 01 00:00:00\r\n  POSTGAP 00:00:10\r\n' > "$out/per-track"
+    printf 'FILE a.bin BINARY\n TRACK 01 CDG\n  INDEX 01 00:00:00\nFILE "c.bin" BINARY\n TRACK 02 AUDIO\n  INDEX 00 00:00:00\n  INDEX 01 00:00:00\n' > "$out/cdg"
+    ;;
+  fuzz_wave_repair)
+    printf 'RIFF\x2d\0\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x11\x2b\0\0\x11\x2b\0\0\1\0\x08\0data\x05\0\0\0\x80\x90\xa0\x90\x80' > "$out/odd8"
+    printf 'RIFF\x30\0\0\0WAVEfmt \x10\0\0\0\1\0\2\0\x44\xac\0\0\x10\xb1\2\0\4\0\x10\0LIST\x03\0\0\0abc\0data\x09\0\0\0\1\2\3\4\5\6\7\x08\x09' > "$out/stray"
+    printf 'RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x44\xac\0\0\x88\x58\1\0\3\0\x18\0data\xff\xff\0\0\1\2\3' > "$out/longer-than-file"
+    ;;
+  fuzz_auth_protocol)
+    # The first byte cuts the stream into pieces; then packets of a type, a 2-byte length, text.
+    printf '\x03P\0\x09Password:I\0\x04helloE\0\x03badR\0\x16Authentication failure' > "$out/rejected"
+    printf '\x07Q\0\x05Code:P\0\x09Password:A\0\0' > "$out/accepted"
+    printf '\x01X\0\x20Your password expires right now.' > "$out/expired"
+    printf '\x05P\0\x09Password:D\0\x0fAccount locked.Z\0\0' > "$out/broken"
+    ;;
+  fuzz_window_ids)
+    for w in "12582919" "0x00c00007" "0X1F" "0" "0x" "4294967296" "-5" " 12" "0x1g"; do printf '%s' "$w" > "$out/$(echo "$w" | md5sum | cut -c1-8)"; done
+    ;;
+  fuzz_picture_decoder)
+    cp "$root"/assets/pictures/{hand.png,mark_on.png,icon.png,preview.jpg,texture02.jpg,texture08.jpg} "$out/"
     ;;
 esac

@@ -38,7 +38,7 @@ TEST(Install, PerUserPrefixRunsFromItsOwnFolder) {
   setenv("HOME", fakeHome.path().c_str(), 1);  // a prefix inside the home: ~/.local
   const std::string prefix = fakeHome / ".local";
   ASSERT_EQ(Shell("cmake --install " TESSARIN_BINARY_DIR " --prefix " + prefix + " > /dev/null"), 0);
-  for (const char* f : {"bin/tessarin", "lib/tessarin/tessarin", "lib/tessarin/tessarin-xmesh.so", "lib/tessarin/tessarin-media.so", "lib/tessarin/tessarin-lock", "lib/tessarin/tessarin-auth", "lib/tessarin/Vantorel1.x",
+  for (const char* f : {"bin/tessarin", "lib/tessarin/tessarin", "lib/tessarin/tessarin-media.so", "lib/tessarin/tessarin-lock", "lib/tessarin/tessarin-auth", "lib/tessarin/Vantorel1.x",
                         "lib/tessarin/Vantorel2.x", "lib/tessarin/Tessarin.html",
                         "share/applications/tessarin-settings.desktop", "share/man/man1/tessarin.1.gz",
                         "share/xscreensaver/config/tessarin.xml", "etc/pam.d/tessarin"})
@@ -70,7 +70,7 @@ TEST(Install, DebianPackageHoldsTheProgramFolder) {
   std::string deb = Output("ls " + out.path() + "/*.deb");
   ASSERT_FALSE(deb.empty());
   std::string listing = Output("dpkg -c " + deb);
-  for (const char* f : {"./usr/bin/tessarin", "./usr/lib/tessarin/tessarin", "./usr/lib/tessarin/tessarin-xmesh.so", "./usr/lib/tessarin/tessarin-media.so", "./usr/lib/tessarin/tessarin-lock", "./usr/lib/tessarin/tessarin-auth",
+  for (const char* f : {"./usr/bin/tessarin", "./usr/lib/tessarin/tessarin", "./usr/lib/tessarin/tessarin-media.so", "./usr/lib/tessarin/tessarin-lock", "./usr/lib/tessarin/tessarin-auth",
                         "./usr/lib/tessarin/Vantorel1.x",
                         "./usr/lib/tessarin/Vantorel2.x", "./usr/lib/tessarin/Tessarin.html", "./etc/pam.d/tessarin",
                         "./usr/share/applications/tessarin-settings.desktop", "./usr/share/man/man1/tessarin.1.gz",

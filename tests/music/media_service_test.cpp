@@ -235,6 +235,20 @@ TEST(CueSheet, OneFilePerTrackGivesTheSameDiscAsOneFile) {
     return sound;
   };
   EXPECT_EQ(readAll("single.cue"), readAll("tracks.cue"));
+  // A file that ends in a short sector reads on after it: the disc played to its end plays
+  // again from its start.
+  testsupport::WriteFile(dir / "short.bin", one + std::string(100, '\x05'));
+  testsupport::WriteFile(dir / "short.cue", "FILE \"short.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n");
+  {
+    std::unique_ptr<DiscReader> disc = OpenDiscReader(dir / "short.cue");
+    ASSERT_EQ(disc->ReadToc().back().last, 75);
+    std::string sector(kCdSectorBytes, '\0');
+    auto* bytes = reinterpret_cast<uint8_t*>(sector.data());
+    ASSERT_TRUE(disc->ReadAudio(75, 1, bytes));
+    EXPECT_EQ(sector, std::string(100, '\x05') + std::string(kCdSectorBytes - 100, '\0'));
+    ASSERT_TRUE(disc->ReadAudio(0, 1, bytes));
+    EXPECT_EQ(sector, one.substr(0, kCdSectorBytes));
+  }
   // Sheets that name what cannot be read describe no disc.
   for (const char* bad : {"FILE \"missing.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
                           "FILE \"t1.bin\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
@@ -247,7 +261,12 @@ TEST(CueSheet, OneFilePerTrackGivesTheSameDiscAsOneFile) {
                           "  INDEX 01 954438:00:00\n",
                           "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
                           "  INDEX 01 2147483647:00:00\n",
-                          "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  PREGAP 954438:00:00\n  INDEX 01 00:00:00\n"})
+                          "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  PREGAP 954438:00:00\n  INDEX 01 00:00:00\n",
+                          // tracks numbered backwards, an index 02 before the 01, a file before any track
+                          "FILE \"t1.bin\" BINARY\n TRACK 05 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+                          "  INDEX 01 00:00:30\n",
+                          "FILE \"t1.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 02 00:00:00\n  INDEX 01 00:00:30\n",
+                          "FILE \"t1.bin\" BINARY\nFILE \"t3.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"})
     EXPECT_FALSE(ParseCueSheet(bad, dir.path())) << bad;
 }
 

@@ -29,22 +29,11 @@ std::string Tetrahedron(bool normals, const std::string& faces = "3;0,1,2;, 3;0,
   return x;
 }
 
-// The system's parser (Assimp on Linux, our own on Windows), and our own reader.
-using LoadFunction = bool (*)(const std::string& path, XMeshFile* out, std::string* why);
-bool LoadWithOwnReader(const std::string& path, XMeshFile* out, std::string* why) {
-  std::string bytes;
-  return ReadCheckedXFile(path, &bytes, why) && ReadXMesh(bytes, out, why);
+bool Load(const std::string& bytes, XMeshFile* out, std::string* why) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "m.x", bytes);
+  return LoadXMeshFile(dir / "m.x", out, why);
 }
-
-class XMeshFileTest : public testing::TestWithParam<LoadFunction> {
- protected:
-  bool LoadFile(const std::string& path, XMeshFile* out, std::string* why) { return GetParam()(path, out, why); }
-  bool Load(const std::string& bytes, XMeshFile* out, std::string* why) {
-    testsupport::TempDir dir;
-    testsupport::WriteFile(dir / "m.x", bytes);
-    return LoadFile(dir / "m.x", out, why);
-  }
-};
 
 // A mesh's triangles as the values of their corners, per subset.
 using Triangle = std::array<float, 24>;
@@ -89,12 +78,7 @@ int UnmatchedTriangles(const MeshData& a, const MeshData& b) {
 }
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Parsers, XMeshFileTest, testing::Values(&LoadXMeshFile, &LoadWithOwnReader),
-                         [](const testing::TestParamInfo<LoadFunction>& p) {
-                           return std::string(p.param == &LoadXMeshFile ? "SystemParser" : "OwnReader");
-                         });
-
-TEST_P(XMeshFileTest, KeepsWhatAGoodFileHolds) {
+TEST(XMeshFile, KeepsWhatAGoodFileHolds) {
   XMeshFile m;
   std::string why;
   ASSERT_TRUE(Load(Tetrahedron(true, "3;0,1,2;, 3;0,3,1;, 3;1,3,2;, 3;2,3,0;;", 3), &m, &why)) << why;
@@ -112,7 +96,7 @@ TEST_P(XMeshFileTest, KeepsWhatAGoodFileHolds) {
   EXPECT_TRUE(found);
 }
 
-TEST_P(XMeshFileTest, MissingNormalsAreComputedPointingOutwards) {
+TEST(XMeshFile, MissingNormalsAreComputedPointingOutwards) {
   XMeshFile m;
   std::string why;
   ASSERT_TRUE(Load(Tetrahedron(false), &m, &why)) << why;
@@ -125,7 +109,7 @@ TEST_P(XMeshFileTest, MissingNormalsAreComputedPointingOutwards) {
     EXPECT_GT(out, 0) << "an inward normal";
   }
   // The sphere the program carries: outward normals as stored, and as recomputed.
-  ASSERT_TRUE(LoadFile(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel1.x", &m, &why)) << why;
+  ASSERT_TRUE(LoadXMeshFile(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel1.x", &m, &why)) << why;
   MeshData recomputed = m.mesh;
   ComputeVertexNormals(recomputed);
   for (size_t i = 0; i < m.mesh.vertices.size(); i += 7) {
@@ -135,7 +119,7 @@ TEST_P(XMeshFileTest, MissingNormalsAreComputedPointingOutwards) {
   }
 }
 
-TEST_P(XMeshFileTest, BadFilesFailCleanly) {
+TEST(XMeshFile, BadFilesFailCleanly) {
   std::string good = Tetrahedron(true);
   std::string deep = "xof 0302txt 0032\n";
   for (int i = 0; i < 100000; ++i) deep += "Frame f {";
@@ -171,29 +155,57 @@ TEST_P(XMeshFileTest, BadFilesFailCleanly) {
   }
 }
 
-// Our own reader gives the mesh the system's parser gives: the program's two files, a file of
-// frames with their transforms, polygons and shared materials.
-TEST(XMeshFile, OwnReaderReadsAsTheSystemParserDoes) {
-  testsupport::TempDir dir;
-  testsupport::WriteFile(dir / "framed.x", "xof 0302txt 0032\n"
+// The program's two files, and a file of frames with their transforms, polygons and a
+// material defined at the top and named in the mesh.
+TEST(XMeshFile, ReadsTheProgramsMeshesAndFramedFiles) {
+  struct Expected {
+    const char* file;
+    size_t vertices, indices;
+  } program[] = {{TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel1.x", 373, 1872},
+                 {TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel2.x", 196, 576}};
+  for (const Expected& e : program) {
+    XMeshFile m;
+    std::string why;
+    ASSERT_TRUE(LoadXMeshFile(e.file, &m, &why)) << e.file << ": " << why;
+    EXPECT_EQ(m.mesh.vertices.size(), e.vertices) << e.file;
+    EXPECT_EQ(m.mesh.indices.size(), e.indices) << e.file;
+    EXPECT_TRUE(m.mesh.hasNormals && m.mesh.hasTexCoords) << e.file;
+    ASSERT_EQ(m.materials.materials.size(), 1u) << e.file;
+    EXPECT_EQ(m.materials.materials[0].Diffuse.r, 1.0f) << e.file;
+    EXPECT_EQ(m.materials.textureNames, std::vector<std::string>{""}) << e.file;
+  }
+  XMeshFile ring;
+  std::string why;
+  ASSERT_TRUE(LoadXMeshFile(program[1].file, &ring, &why));
+  EXPECT_NEAR(ring.mesh.vertices[2].position[0], 1.58631f, 1e-5);
+  EXPECT_NEAR(ring.mesh.vertices[2].uv[1], 0.020833f, 1e-6);
+
+  XMeshFile framed;
+  ASSERT_TRUE(Load("xof 0302txt 0032\n"
       "Material Shared { 0.2;0.4;0.6;1.0;; 5.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;; TextureFilename { \"s.bmp\"; } }\n"
       "Frame Outer {\n FrameTransformMatrix { 2.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 5.0,0.0,0.0,1.0;; }\n"
       " Frame Inner {\n  FrameTransformMatrix { 0.0,1.0,0.0,0.0, -1.0,0.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,3.0,1.0;; }\n"
       "  Mesh Quad { 4; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;; 1; 4;0,1,2,3;;\n"
       "   MeshNormals { 1; 0.0;0.0;-1.0;; 1; 4;0,0,0,0;; }\n"
       "   MeshTextureCoords { 4; 0.0;1.0;, 1.0;1.0;, 1.0;0.0;, 0.0;0.0;; }\n"
-      "   MeshMaterialList { 1; 1; 0;; { Shared } }\n  }\n }\n}\n");
-  for (std::string path : {std::string(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel1.x"),
-                           std::string(TESSARIN_SOURCE_DIR "/assets/meshes/Vantorel2.x"), dir / "framed.x"}) {
-    XMeshFile system, own;
-    std::string why;
-    ASSERT_TRUE(LoadXMeshFile(path, &system, &why)) << path << ": " << why;
-    ASSERT_TRUE(LoadWithOwnReader(path, &own, &why)) << path << ": " << why;
-    EXPECT_EQ(own.materials.materials, system.materials.materials) << path;
-    EXPECT_EQ(own.materials.textureNames, system.materials.textureNames) << path;
-    EXPECT_EQ(own.mesh.hasNormals, system.mesh.hasNormals) << path;
-    EXPECT_EQ(own.mesh.hasTexCoords, system.mesh.hasTexCoords) << path;
-    EXPECT_EQ(own.mesh.indices.size(), system.mesh.indices.size()) << path;
-    EXPECT_EQ(UnmatchedTriangles(own.mesh, system.mesh), 0) << path;
+      "   MeshMaterialList { 1; 1; 0;; { Shared } }\n  }\n }\n}\n", &framed, &why)) << why;
+  ASSERT_EQ(framed.materials.materials.size(), 1u);
+  EXPECT_FLOAT_EQ(framed.materials.materials[0].Diffuse.b, 0.6f);
+  EXPECT_FLOAT_EQ(framed.materials.materials[0].Power, 5.0f);
+  EXPECT_EQ(framed.materials.textureNames, std::vector<std::string>{"s.bmp"});
+  // The quad as two triangles, each corner placed by the inner frame (a quarter turn, 3 along
+  // z), then the outer (x doubled, 5 along x).
+  MeshData expected;
+  expected.subsets.push_back({0, 6});
+  const float corners[4][5] = {{5, 0, 3, 0, 1}, {5, 1, 3, 1, 1}, {3, 1, 3, 1, 0}, {3, 0, 3, 0, 0}};
+  for (const auto& c : corners) {
+    Vertex v{};
+    v.position[0] = c[0], v.position[1] = c[1], v.position[2] = c[2];
+    v.normal[2] = -1;
+    v.uv[0] = c[3], v.uv[1] = c[4];
+    expected.vertices.push_back(v);
   }
+  expected.indices = {0, 1, 2, 0, 2, 3};
+  EXPECT_EQ(UnmatchedTriangles(framed.mesh, expected), 0);
+  EXPECT_EQ(framed.mesh.indices.size(), 6u);
 }

@@ -1,0 +1,50 @@
+// The stored pictures through the Windows build's decoder, and the JPEGs it refuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "assets/embedded_pictures.h"
+#include "platform/desktop/picture_storage.h"
+
+namespace {
+std::vector<uint8_t> Bytes(const assets::StoredBytes& stored) { return {stored.begin(), stored.end()}; }
+
+size_t MarkerAt(const std::vector<uint8_t>& jpeg, uint8_t marker) {
+  for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) return i;
+  return jpeg.size();
+}
+}  // namespace
+
+TEST(PictureDecoder, EveryStoredPictureDecodes) {
+  struct Expected {
+    const char* name;
+    int width, height;
+  } pictures[] = {{"texture00.jpg", 252, 124}, {"texture03.jpg", 256, 256}, {"texture11.jpg", 1020, 1020},
+                  {"preview.jpg", 152, 112},   {"banner.png", 400, 75},     {"hand.png", 32, 32}};
+  for (const Expected& e : pictures) {
+    std::optional<platform::Pixels> p = platform::DecodePicture(assets::Picture(e.name));
+    ASSERT_TRUE(p) << e.name;
+    EXPECT_EQ(p->width, e.width) << e.name;
+    EXPECT_EQ(p->height, e.height) << e.name;
+  }
+  for (int i = 0; i <= 12; ++i) EXPECT_TRUE(platform::DecodePicture(assets::TexturePicture(i))) << i;
+}
+
+TEST(PictureDecoder, RefusesJpegsItsReaderCannotReadSafely) {
+  const std::vector<uint8_t> good = Bytes(assets::TexturePicture(0));
+  ASSERT_TRUE(platform::DecodePicture(good));
+  // A Huffman table declaring more than 256 codes.
+  std::vector<uint8_t> table = good;
+  const size_t dht = MarkerAt(table, 0xC4);
+  ASSERT_LT(dht + 21, table.size());
+  std::fill(table.begin() + long(dht) + 5, table.begin() + long(dht) + 21, uint8_t(200));
+  EXPECT_FALSE(platform::DecodePicture(table));
+  // A progressive frame.
+  std::vector<uint8_t> progressive = good;
+  progressive[MarkerAt(progressive, 0xC0) + 1] = 0xC2;
+  EXPECT_FALSE(platform::DecodePicture(progressive));
+  // Cut short.
+  EXPECT_FALSE(platform::DecodePicture(std::vector<uint8_t>(good.begin(), good.begin() + 40)));
+}
