@@ -3,7 +3,8 @@
 // Each attempt is a process of its own, so a PAM module that crashes or hangs ends or
 // stalls only this attempt; the lock keeps its grabs and cover whatever happens here.
 //   tessarin-auth           one attempt: questions, answers, then the verdict
-//   tessarin-auth --check   only whether PAM can be started for this user
+//   tessarin-auth --check   only whether PAM can be started for this user, and whether its
+//                           stack can ever accept a password
 #include <signal.h>
 #include <fcntl.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "lock/auth_protocol.h"
+#include "platform/desktop/pam_stack.h"
 #include "platform/desktop/password_check.h"
 #include "platform/system/process_guard.h"
 
@@ -44,8 +46,11 @@ int main(int argc, char** argv) {
   if (!user) return Verdict(lock::auth::kRejected, "the user has no account entry");
   if (argc == 2 && std::strcmp(argv[1], "--check") == 0) {
     std::string why;
-    return platform::PamCanStart(kPamService, *user, nullptr, &why) ? Verdict(lock::auth::kAccepted, "")
-                                                                      : Verdict(lock::auth::kRejected, why);
+    if (!platform::PamCanStart(kPamService, *user, nullptr, &why)) return Verdict(lock::auth::kRejected, why);
+    // A stack that can never say yes would lock its owner out for good: refused before locking.
+    if (std::optional<std::string> never = platform::WhyPamCanNeverAccept(kPamService))
+      return Verdict(lock::auth::kRejected, *never);
+    return Verdict(lock::auth::kAccepted, "");
   }
   LockDialogue dialogue;
   const platform::PamResult result = platform::Authenticate(kPamService, *user, nullptr, dialogue);
@@ -54,5 +59,7 @@ int main(int argc, char** argv) {
     case platform::PamOutcome::AcceptedPasswordExpired: return Verdict(lock::auth::kAcceptedExpired, result.message);
     case platform::PamOutcome::Rejected: break;
   }
+  if (result.failDelay.count() > 0)
+    lock::auth::WritePacket(kChannel, lock::auth::kFailDelay, std::to_string(result.failDelay.count()));
   return Verdict(result.accountRefused ? lock::auth::kAccountRefused : lock::auth::kRejected, result.message);
 }

@@ -17,7 +17,8 @@ bool FromAuthentication(char type) {
     case kAccepted:
     case kAcceptedExpired:
     case kRejected:
-    case kAccountRefused: return true;
+    case kAccountRefused:
+    case kFailDelay: return true;
     default: return false;
   }
 }

@@ -2,8 +2,9 @@
 // a two-byte length (big-endian) and that many bytes of UTF-8.
 //
 // From the authentication process: a question (echo off or on), an info or error message,
-// and one verdict. Only the verdict "accepted" opens the lock; anything else it sends, a
-// malformed packet, its crash or its silence are a failed attempt.
+// the delay the PAM stack asks for after a failure, and one verdict. Only the verdict
+// "accepted" opens the lock; anything else it sends, a malformed packet, its crash or its
+// silence are a failed attempt.
 // To it: the answer to the last question, or "no answer" (the attempt is given up).
 #pragma once
 #include <cstddef>
@@ -24,6 +25,7 @@ enum Type : char {
   kAcceptedExpired = 'X',  // accepted; the password must be changed (PAM's words follow)
   kRejected = 'R',         // the verdict that keeps it (PAM's words follow)
   kAccountRefused = 'D',   // kept: the password was right, the account rules said no
+  kFailDelay = 'W',        // the stack's delay before the next attempt, in milliseconds (decimal)
   kAnswer = 'a',
   kNoAnswer = 'x',
 };

@@ -27,7 +27,6 @@ namespace lock {
 namespace {
 constexpr auto kGrabDeadline = std::chrono::seconds(3);
 constexpr auto kPamCheckDeadline = std::chrono::seconds(10);
-constexpr auto kWatch = std::chrono::milliseconds(100);  // grabs taken back this often at the latest
 constexpr auto kDrawingStopGrace = std::chrono::seconds(3);
 constexpr auto kNoticeShown = std::chrono::seconds(3);
 
@@ -60,6 +59,15 @@ void InstallSignals() {
   a.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &a, nullptr);
   sigaction(SIGCHLD, &a, nullptr);
+}
+
+// A poll timeout that ends at the deadline (rounded up, so the wait is never cut short);
+// -1, no timeout, when there is none.
+int MillisecondsUntil(std::optional<Clock::time_point> deadline, Clock::time_point now) {
+  if (!deadline) return -1;
+  if (*deadline <= now) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
+  return int(std::min<long long>(ms, 24 * 3600 * 1000));
 }
 
 int Refuse(const std::string& why) {
@@ -128,7 +136,7 @@ class AuthProcess : public Authenticator {
     std::string why = "the check did not answer";
     while (std::chrono::steady_clock::now() < end) {
       pollfd p{child_.Channel(), POLLIN, 0};
-      poll(&p, 1, 50);
+      poll(&p, 1, MillisecondsUntil(end, std::chrono::steady_clock::now()));
       bool ended = false;
       for (const auth::Packet& packet : Read(&ended)) {
         if (packet.type == auth::kAccepted) return std::nullopt;
@@ -202,9 +210,9 @@ std::string SignalsNoted() {
 void ShowNotice(platform::LockScreen& screen, const std::vector<platform::PromptLine>& lines) {
   screen.ShowPrompt(lines);
   const auto end = Clock::now() + kNoticeShown;
-  while (Clock::now() < end) {
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
     pollfd p{screen.ConnectionFd(), POLLIN, 0};
-    poll(&p, 1, 50);
+    poll(&p, 1, screen.EventsQueued() ? 0 : MillisecondsUntil(end, now));
     screen.ReadInput();
   }
 }
@@ -218,7 +226,9 @@ int RunLock(const LockOptions& options) {
     return Refuse(*why);
   platform::InstanceLock oneLock(platform::InstanceLock::kScreenLock);
   if (!oneLock.Take(true)) return Refuse("the screen is already locked");
-  // PAM is asked whether it can start while the screen is being covered.
+  // PAM is asked, while the keyboard is being taken, whether it can start and whether its
+  // stack can ever accept a password: a lock it could never open is refused before anything
+  // is shown.
   AuthProcess auth(options.authProgram);
   if (!auth.StartCheck()) return Refuse(options.authProgram + " cannot be started");
 
@@ -227,32 +237,29 @@ int RunLock(const LockOptions& options) {
   if (!screen.Open(&why)) return Refuse(why);
   if (!screen.Grab(kGrabDeadline))
     return Refuse("another program holds the keyboard or the pointer (an open menu?)");
-  screen.ShowCovers();
-  screen.PrepareInput();
   if (std::optional<std::string> pamProblem = auth.CheckPamStarts()) {
     screen.Close();
-    return Refuse("PAM cannot check passwords (" + *pamProblem + ")");
+    return Refuse("PAM cannot check passwords: " + *pamProblem);
   }
+  screen.ShowCovers();
+  screen.PrepareInput();
   ReleaseSleepLock();
 
   DrawingProcess drawing(options);
   drawing.Start(screen.CoverWindow());
   UnlockPrompt prompt(*user, auth);
   std::vector<platform::PromptLine> shown;
-  Clock::time_point lastLook = Clock::now();
   for (;;) {
+    // Nothing is looked at on a timer: the lock wakes for an event (X, a child, a signal) or
+    // for a deadline of the prompt. A grab lost is told by an event, and taken back on it.
     pollfd fds[4] = {{screen.ConnectionFd(), POLLIN, 0}, {signalPipe[0], POLLIN, 0},
                      {auth.Channel(), POLLIN, 0}, {drawing.Channel(), POLLIN, 0}};
     // Events Xlib read while waiting for a reply are in its queue, not on the connection.
-    poll(fds, 4, screen.EventsQueued() ? 0 : int(kWatch.count()));
+    poll(fds, 4, screen.EventsQueued() ? 0 : MillisecondsUntil(prompt.NextDeadline(Clock::now()), Clock::now()));
     const Clock::time_point now = Clock::now();
     const std::string signals = SignalsNoted();
     if (signals.find(char(SIGTERM)) != std::string::npos) break;
 
-    if (now - lastLook >= kWatch) {
-      screen.Regrab();  // held grabs stay held; lost ones are taken back
-      lastLook = now;
-    }
     std::vector<platform::LockInput> input = screen.ReadInput();
     if (screen.KeyboardChanged() || !input.empty()) prompt.SetKeyboard(screen.Keyboard());
     drawing.ReadMessages();

@@ -3,14 +3,23 @@
 // after a failure (typing goes on), and hiding after a while without input.
 //
 // Each Enter ends one line, and each line answers one question: keys typed after an Enter
-// belong to the next question or the next attempt, however fast they come. A line longer
-// than the secret buffer is refused with a message, never cut. An attempt ends with PAM's
-// verdict; a crash, a malformed packet or 60 s of silence from the authentication process
-// are a failed attempt, and Escape gives up one that is being checked.
+// belong to the next question or the next attempt, however fast they come. An empty line
+// (Enter pressed to wake the screen) answers nothing until the stack has had an answer in
+// this attempt: only a later question of the same conversation may be answered empty. A
+// line longer than the secret buffer is refused with a message, never cut. An attempt ends
+// with PAM's verdict; a crash, a malformed packet or 60 s of silence from the authentication
+// process are a failed attempt, and Escape gives up one that is being checked.
+//
+// The pace: after a failed attempt the next one waits, the time shown counting down. The
+// wait is the longer of the delay the PAM stack asked for (pam_faildelay, pam_unix's own)
+// and the lock's own pace: a second for each of the first three failures, then twice as
+// long for each further one, at most 30 s. The lock keeps the wait itself, so it holds
+// whatever becomes of the process that ran the check.
 #pragma once
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +42,8 @@ class Authenticator {
 
 class UnlockPrompt {
  public:
-  static constexpr auto kFailureDelay = std::chrono::milliseconds(1500);
   static constexpr auto kIdleHide = std::chrono::seconds(30);
+  static constexpr auto kLongestStackDelay = std::chrono::seconds(60);  // a stack cannot shut its owner out
   static constexpr auto kSilenceLimit = std::chrono::seconds(60);
   static constexpr size_t kQueuedLines = 8;
   static constexpr size_t kShownMessages = 3;
@@ -50,6 +59,11 @@ class UnlockPrompt {
   void AuthEnded(Clock::time_point now);
   // Starts attempts, ends the wait, gives up a silent attempt, hides after idle time.
   void Tick(Clock::time_point now);
+  // When Tick or View next has something to do: the end of a second of the wait, of the
+  // wait, of the silence allowed, of the idle time; nothing while there is nothing to wait for.
+  std::optional<Clock::time_point> NextDeadline(Clock::time_point now) const;
+  // The lock's own wait after the given number of failed attempts.
+  static Clock::duration PaceAfter(int failures);
   void SetKeyboard(const platform::KeyboardState& keyboard) { keyboard_ = keyboard; }
 
   bool Visible() const { return visible_; }
@@ -83,6 +97,9 @@ class UnlockPrompt {
   bool echo_ = false;
   std::vector<std::string> messages_;
   std::string status_;
+  int answered_ = 0;                  // answers sent in this attempt
+  int failures_ = 0;                  // failed attempts that checked an answer
+  Clock::duration stackDelay_{};      // the delay the stack asked for in this attempt
   platform::KeyboardState keyboard_;
   Clock::time_point lastInput_{}, lastFromAuth_{}, waitUntil_{};
 };

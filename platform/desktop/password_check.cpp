@@ -19,10 +19,16 @@ void FreeResponses(pam_response* out, int count) {
   std::free(out);
 }
 
+// What PAM's callbacks are given: the dialogue, and where the stack's delay is noted.
+struct Conversation {
+  PamDialogue* dialogue;
+  unsigned delayMicroseconds = 0;
+};
+
 // Passes each of PAM's messages to the dialogue in turn; a question without an answer ends
 // the conversation with an error, which fails the check.
 int Converse(int count, const struct pam_message** messages, struct pam_response** responses, void* data) {
-  auto* dialogue = static_cast<PamDialogue*>(data);
+  PamDialogue* dialogue = static_cast<Conversation*>(data)->dialogue;
   if (count <= 0 || count > PAM_MAX_NUM_MSG) return PAM_CONV_ERR;
   auto* out = static_cast<pam_response*>(std::calloc(size_t(count), sizeof(pam_response)));
   if (out == nullptr) return PAM_BUF_ERR;
@@ -55,8 +61,12 @@ int Converse(int count, const struct pam_message** messages, struct pam_response
   return PAM_SUCCESS;
 }
 
-// The lock keeps its own delay after a failure, during which typing goes on.
-void NoDelay(int, unsigned, void*) {}
+// The delay the stack asks for after a failure (pam_faildelay, pam_unix's own) is noted, not
+// slept here: the lock waits it out itself, typing going on meanwhile, and keeps the wait
+// whatever becomes of this process.
+void NoteDelay(int status, unsigned microseconds, void* data) {
+  if (status != PAM_SUCCESS) static_cast<Conversation*>(data)->delayMicroseconds = microseconds;
+}
 
 // The program's PAM service starts through pam_start; tests name a private configuration.
 int StartPam(const char* service, const std::string& user, const char* confdir, pam_conv* conv, pam_handle_t** h) {
@@ -79,7 +89,8 @@ bool SameUser(pam_handle_t* handle, const std::string& user) {
 
 bool PamCanStart(const char* service, const std::string& user, const char* confdir, std::string* why) {
   SilentDialogue silent;
-  struct pam_conv conv {Converse, &silent};
+  Conversation conversation{&silent};
+  struct pam_conv conv {Converse, &conversation};
   pam_handle_t* handle = nullptr;
   int r = StartPam(service, user, confdir, &conv, &handle);
   if (r != PAM_SUCCESS || handle == nullptr) {
@@ -93,7 +104,8 @@ bool PamCanStart(const char* service, const std::string& user, const char* confd
 
 PamResult Authenticate(const char* service, const std::string& user, const char* confdir, PamDialogue& dialogue) {
   PamResult result;
-  struct pam_conv conv {Converse, &dialogue};
+  Conversation conversation{&dialogue};
+  struct pam_conv conv {Converse, &conversation};
   pam_handle_t* handle = nullptr;
   int r = StartPam(service, user, confdir, &conv, &handle);
   if (r != PAM_SUCCESS || handle == nullptr) {
@@ -103,8 +115,9 @@ PamResult Authenticate(const char* service, const std::string& user, const char*
     if (handle) pam_end(handle, r);
     return result;
   }
-  pam_set_item(handle, PAM_FAIL_DELAY, reinterpret_cast<const void*>(&NoDelay));
+  pam_set_item(handle, PAM_FAIL_DELAY, reinterpret_cast<const void*>(&NoteDelay));
   r = pam_authenticate(handle, 0);
+  result.failDelay = std::chrono::milliseconds((conversation.delayMicroseconds + 999) / 1000);
   if (r == PAM_SUCCESS && !SameUser(handle, user)) r = PAM_AUTH_ERR;  // a module changed the user
   bool expired = false;
   if (r == PAM_SUCCESS) {

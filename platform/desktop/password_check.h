@@ -7,10 +7,12 @@
 // wiped buffers and never logged; account management asked after a right password; the user
 // name PAM ends with must be the one it started with; credentials refreshed on success. It
 // fails closed: PAM that cannot start, a module error, a question left unanswered are all a
-// rejection. PAM's own delay after a failure is left to the lock, which lets typing go on.
+// rejection. The delay the stack asks for after a failure is given back, not slept: the lock
+// waits it out, letting typing go on.
 // No environment variable changes the check.
 // Not provided: changing an expired password (the lock is no place for it: it unlocks and says so).
 #pragma once
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -39,6 +41,7 @@ struct PamResult {
   PamOutcome outcome = PamOutcome::Rejected;
   std::string message;         // PAM's reason for a rejection or an expired password
   bool accountRefused = false;  // the password was right, the account rules said no
+  std::chrono::milliseconds failDelay{0};  // what the stack asked to wait before the next attempt
 };
 
 // Whether PAM can be started for the service and user (nothing is asked); why when not.

@@ -25,7 +25,7 @@
 namespace platform {
 namespace {
 constexpr unsigned long kBlack = 0x000000;
-constexpr uint32_t kGreen = 0x00FF00, kDimGreen = 0x00C000, kAmber = 0xFFC040;
+constexpr uint32_t kGreen = 0x00FF00, kDimGreen = 0x00C000, kAmber = 0xFFC040, kRed = 0xFF5050;
 constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
 constexpr long kCoverEvents = StructureNotifyMask | SubstructureNotifyMask | VisibilityChangeMask;
 constexpr double kPromptPoints = 13;  // the prompt's text size at the screen's density
@@ -373,6 +373,9 @@ std::vector<LockInput> LockScreen::ReadInput() {
   while (XPending(s.d)) {
     XEvent e;
     XNextEvent(s.d, &e);
+    // Only what the server saw happen counts: an event another client made up and sent
+    // (XSendEvent) is no key typed, no click, no window changed.
+    if (e.xany.send_event) continue;
     if (XFilterEvent(&e, None)) continue;  // a dead key or a Compose sequence under way
     switch (e.type) {
       case KeyPress: input.push_back(KeyInput(s.ic, e.xkey)); break;
@@ -524,7 +527,10 @@ void LockScreen::State::DrawPrompt() {
     for (const PromptLine& line : shown) {
       Coverage coverage(width, height);
       font.Draw(line.text, coverage, pad, baseline);
-      const uint32_t colour = line.kind == PromptLine::Kind::Notice ? kAmber : line.kind == PromptLine::Kind::Text ? kDimGreen : kGreen;
+      const uint32_t colour = line.kind == PromptLine::Kind::Notice    ? kAmber
+                              : line.kind == PromptLine::Kind::Refusal ? kRed
+                              : line.kind == PromptLine::Kind::Text    ? kDimGreen
+                                                                       : kGreen;
       for (int yy = std::max(0, baseline - lineHeight); yy < std::min(height, baseline + lineHeight); ++yy)
         for (int xx = 0; xx < width; ++xx)
           if (const uint8_t v = coverage.values[size_t(yy) * size_t(width) + size_t(xx)]) XPutPixel(promptImage, xx, yy, pixelOf(colour, v));

@@ -4,8 +4,7 @@
 //
 // Provided:
 // - Grabs on the root window, taken before anything is shown, and taken back on the very
-//   event that says they were lost (a grab-breaking key, another client's grab ending ours),
-//   as well as on every timed look.
+//   event that says they were lost (a grab-breaking key, another client's grab ending ours).
 // - A cover on every X screen (:N.0, :N.1 ...), in the Composite overlay window where the
 //   server has one (no other window can come above it there), else at the top of the root
 //   window's stack and raised again whenever something comes above it. A cover moved,
@@ -13,7 +12,8 @@
 //   destroyed is made anew (CoverWindow then names the new one).
 // - Keys as the user's keyboard layout and locale give them, in UTF-8: Xlib's own input
 //   method (dead keys and the Compose key, no input-method server), layout switches
-//   followed; Caps Lock's state and the current layout's name for the prompt.
+//   followed; Caps Lock's state and the current layout's name for the prompt. Events
+//   another client made up and sent (XSendEvent) are passed over.
 // - The prompt on the monitor under the pointer, in a scalable font sized for the screen's
 //   density (Xft.dpi, else the monitor's size), never wider than its monitor.
 // Not provided: input-method servers (their windows cannot show under a grab), drawing the
@@ -45,8 +45,9 @@ struct KeyboardState {
 };
 
 // One line of the prompt; a field is shortened from its start when too wide, the rest from their end.
+// A refusal (a failed attempt and its wait) is drawn in red, a notice in amber.
 struct PromptLine {
-  enum class Kind { Title, Text, Field, Notice };
+  enum class Kind { Title, Text, Field, Notice, Refusal };
   Kind kind = Kind::Text;
   std::string text;
   bool operator==(const PromptLine&) const = default;

@@ -1,7 +1,10 @@
 // The password lock as an attacker and as everyday users meet it: a window manager, a
 // client behind the lock that logs every key it gets, and PAM through a private
 // configuration (pam_wrapper with pam_matrix: the locking user's password is "secret"; the
-// tests' own module, told by a file what to do: crash, hang, ask more, refuse the account).
+// tests' own module, told by a file what to do: crash, hang, ask more, refuse the account,
+// and last in the stack, noting the time of every password checked).
+// A test waits for what a user would see: a refused attempt is shown in red, and counted in
+// the module's log; a lock that opens ends its process.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -27,6 +31,9 @@ const std::string kTestModule = TESSARIN_BINARY_DIR "/test-modules/pam_tessarin_
 bool IsMagenta(QRgb p) {
   return QColor(p) == QColor(255, 0, 255);
 }
+bool IsRefusalRed(QRgb p) {
+  return QColor(p) == QColor(255, 80, 80);
+}
 
 // Any pixel of the colour on the screenshot (every 8th pixel looked at).
 bool Shows(const QImage& shot, bool (*colour)(QRgb)) {
@@ -42,15 +49,15 @@ struct Lock {
   testsupport::TempDir pam, logs;
   Process wm, behind, program;
   std::string keylog = logs / "keys";
+  std::string checks = logs / "checks";
   std::string user = "root";
 
   explicit Lock(const std::string& screen = "1024x768x24") : x(screen) {
     folder.SetPasswordFlag(1);
     SetPassword("secret");
     SetMode("normal");
-    UsePam("auth requisite " + kTestModule + " mode=" + pam / "mode" + "\nauth required " + kPamMatrix +
-           " passdb=" + pam / "passdb" + "\naccount required " + kTestModule + " mode=" + pam / "mode" +
-           "\naccount required pam_permit.so\n");
+    UsePam("auth requisite " + kTestModule + " mode=" + pam / "mode" + "\n" + MatrixAndLog() + "account required " +
+           kTestModule + " mode=" + pam / "mode" + "\naccount required pam_permit.so\n");
     wm.Start({"openbox", "--sm-disable"});
     std::this_thread::sleep_for(milliseconds(500));  // the window manager first: it may take the focus as it starts
     behind.Start({kBin + "/x_helper", "keylog", keylog});
@@ -69,6 +76,17 @@ struct Lock {
   // What the tests' PAM module does at the next attempt.
   void SetMode(const std::string& word) { testsupport::WriteFile(pam / "mode", word); }
   void UsePam(const std::string& service) { testsupport::WriteFile(pam / "tessarin", service); }
+  // The password file's check, then the line that notes every password checked.
+  std::string MatrixAndLog() const {
+    return "auth required " + kPamMatrix + " passdb=" + pam / "passdb" + "\nauth optional " + kTestModule + " log=" + checks + "\n";
+  }
+  // When each password was checked (milliseconds of the monotonic clock).
+  std::vector<long long> Checks() const {
+    std::vector<long long> times;
+    std::istringstream lines(testsupport::ReadFile(checks));
+    for (long long t; lines >> t;) times.push_back(t);
+    return times;
+  }
   std::vector<std::string> Env(std::vector<std::string> more = {}) const {
     std::vector<std::string> env = {"LD_PRELOAD=" + kPamWrapper, "PAM_WRAPPER=1", "PAM_WRAPPER_SERVICE_DIR=" + pam.path()};
     env.insert(env.end(), more.begin(), more.end());
@@ -92,10 +110,21 @@ struct Lock {
     Key("Return");
   }
   std::string KeysBehind() const { return testsupport::ReadFile(keylog); }
-  bool StaysLockedFor(milliseconds wait) {
-    std::this_thread::sleep_for(wait);
-    return program.Running() && GrabHeldByLock();
+  // The red of a refused attempt's line, looked for pixel by pixel (its letters are thin).
+  bool RefusalShown() const {
+    QImage shot = x.Screenshot();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int xx = 0; xx < shot.width(); ++xx)
+        if (IsRefusalRed(shot.pixel(xx, y))) return true;
+    return false;
   }
+  // The nth password has been checked, refused, and the lock holds. (An attempt begins only
+  // after the wait of the one before, whose red has gone by then.)
+  bool RefusedAfterChecks(size_t n) {
+    return WaitFor([&] { return Checks().size() >= n && RefusalShown(); }) && program.Running() && GrabHeldByLock();
+  }
+  // An attempt refused before any password reached the password file's check.
+  bool RefusedUnchecked() { return WaitFor([&] { return RefusalShown(); }) && program.Running() && GrabHeldByLock(); }
   bool Unlocks(seconds deadline = seconds(10)) { return program.WaitForExit(deadline) && program.exitCode() == 0; }
   bool CoverShown() const {
     QImage shot = x.Screenshot();
@@ -136,14 +165,132 @@ TEST(Lock, OnlyTheRightPasswordOfTheLockingUserEndsIt) {
   l.Start();
   ASSERT_TRUE(l.Locked());
   ASSERT_TRUE(l.SceneShown());
+  size_t checked = 0;
   for (const char* wrong : {"otherpass", "secre", "secret2"}) {
     l.Enter(wrong);
-    EXPECT_TRUE(l.StaysLockedFor(milliseconds(1800))) << wrong;
+    EXPECT_TRUE(l.RefusedAfterChecks(++checked)) << wrong;
   }
   l.Enter("secret");
   EXPECT_TRUE(l.Unlocks());
   EXPECT_EQ(l.folder.TextureFileCount(), 0);
   EXPECT_EQ(l.KeysBehind(), "");  // nothing typed reached the client behind the lock
+}
+
+TEST(Lock, GuessesGoAtThePaceOfTheStackAndOfTheLock) {
+  // Guesses typed ahead in one burst, then the right password: each is checked only after the
+  // wait of the one before. With pam_faildelay asking 6 s (PAM makes it 3 to 9 s) that wait is
+  // the stack's; without, the lock's own: a second, then 2 s after the fourth failure.
+  const std::string faildelay = "/usr/lib/x86_64-linux-gnu/security/pam_faildelay.so";
+  struct Case {
+    const char* what;
+    std::string delay;
+    std::vector<long long> leastGapsMs;  // between one check and the next
+  } cases[] = {
+      {"the stack's delay", "auth optional " + faildelay + " delay=6000000\n", {2950, 2950}},
+      {"the lock's own pace", "", {950, 950, 950, 1950}},
+  };
+  for (const Case& c : cases) {
+    Lock l;
+    ASSERT_TRUE(l.x.ok());
+    l.UsePam(c.delay + l.MatrixAndLog() + "account required pam_permit.so\n");
+    l.Start();
+    ASSERT_TRUE(l.Locked()) << c.what;
+    std::string burst;
+    for (size_t i = 0; i < c.leastGapsMs.size(); ++i) burst += "wrong" + std::to_string(i) + "\n";
+    Shell("xdotool type --delay 1 '" + burst + "secret\n'");
+    EXPECT_TRUE(l.Unlocks(seconds(60))) << c.what;
+    const std::vector<long long> checks = l.Checks();
+    ASSERT_EQ(checks.size(), c.leastGapsMs.size() + 1) << c.what;
+    for (size_t i = 0; i < c.leastGapsMs.size(); ++i)
+      EXPECT_GE(checks[i + 1] - checks[i], c.leastGapsMs[i]) << c.what << ": after check " << i + 1;
+  }
+}
+
+TEST(Lock, EnterPressedToWakeItIsNoPassword) {
+  Lock l;
+  ASSERT_TRUE(l.x.ok());
+  l.Start();
+  ASSERT_TRUE(l.Locked());
+  ASSERT_TRUE(l.SceneShown());
+  Shell("xdotool key --delay 100 Return Return Return Return Return Return Return Return Return Return");
+  l.Enter("secret");
+  EXPECT_TRUE(l.Unlocks());
+  EXPECT_EQ(l.Checks().size(), 1u);  // only the password was checked: no empty ones before it
+}
+
+TEST(Lock, KeysOtherClientsMakeUpAreNotTyped) {
+  Lock l;
+  ASSERT_TRUE(l.x.ok());
+  l.Start();
+  ASSERT_TRUE(l.Locked());
+  ASSERT_TRUE(l.SceneShown());
+  // The right password and Return sent as events, to the lock's cover and to the root window.
+  const uint32_t cover = Lock::LockWindow("Tessarin lock");
+  ASSERT_NE(cover, 0u);
+  ASSERT_EQ(Shell(kBin + "/x_helper send-keys " + std::to_string(cover) + " secret"), 0);
+  // A real attempt after them is the first one checked, and the lock holds.
+  l.Enter("wrong");
+  EXPECT_TRUE(l.RefusedAfterChecks(1));
+  EXPECT_EQ(l.Checks().size(), 1u);
+  l.Enter("secret");
+  EXPECT_TRUE(l.Unlocks());
+}
+
+TEST(Lock, AnIdleLockSleeps) {
+  // Locked, the prompt hidden, nothing happening: the locking process waits for events and
+  // wakes for no timer (it is counted by the kernel's count of its voluntary sleeps).
+  Lock l;
+  ASSERT_TRUE(l.x.ok());
+  l.Start();
+  ASSERT_TRUE(l.Locked());
+  ASSERT_TRUE(l.SceneShown());
+  auto wakeups = [&] {
+    const std::string status = testsupport::ReadFile("/proc/" + std::to_string(l.program.pid()) + "/status");
+    const size_t at = status.find("voluntary_ctxt_switches:");
+    return at == std::string::npos ? -1L : std::atol(status.c_str() + at + 24);
+  };
+  std::this_thread::sleep_for(seconds(1));  // the scene's first frames, the cover settled
+  const long before = wakeups();
+  ASSERT_GE(before, 0);
+  std::this_thread::sleep_for(seconds(10));
+  EXPECT_LT(wakeups() - before, 20) << "woke more than twice a second";
+  l.End();
+}
+
+TEST(Lock, AStackThatCanNeverSayYesIsRefusedBeforeLocking) {
+  // The system's own PAM with a configuration of the test's, in a mount namespace of its own:
+  // /etc/pam.d holds only what each case gives.
+  if (Shell("unshare -m true") != 0) GTEST_SKIP() << "no private mount namespace here";
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;
+    bool locks;
+  } cases[] = {
+      {"no service, and other denies all", {{"other", "auth required pam_deny.so\naccount required pam_deny.so\n"}}, false},
+      {"a module that does not exist",
+       {{"tessarin", "auth required pam_no_such_module.so\naccount required pam_permit.so\n"}}, false},
+      {"a stack that can say yes", {{"tessarin", "auth required pam_unix.so\naccount required pam_unix.so\n"}}, true},
+  };
+  for (const Case& c : cases) {
+    Lock l;
+    ASSERT_TRUE(l.x.ok());
+    testsupport::TempDir pamd, out;
+    for (const auto& [name, text] : c.files) testsupport::WriteFile(pamd / name, text);
+    l.program.Start({"unshare", "-m", "sh", "-c",
+                     "mount --bind " + pamd.path() + " /etc/pam.d && exec \"$0\" /s 2>" + out / "err", l.folder / "tessarin"});
+    if (c.locks) {
+      EXPECT_TRUE(l.Locked()) << c.what;
+      l.End();
+      continue;
+    }
+    ASSERT_TRUE(l.program.WaitForExit()) << c.what;
+    EXPECT_EQ(l.program.exitCode(), 1) << c.what;
+    const std::string said = testsupport::ReadFile(out / "err");
+    EXPECT_NE(said.find("not locking the screen: PAM cannot check passwords"), std::string::npos) << c.what << ": " << said;
+    EXPECT_NE(said.find("can never succeed"), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(Lock::LockWindow("Tessarin lock"), 0u) << c.what;  // nothing was shown
+    EXPECT_FALSE(l.GrabHeldByLock()) << c.what;
+  }
 }
 
 TEST(Lock, EachEnterEndsOneAttemptHoweverFastTheKeysCome) {
@@ -166,10 +313,10 @@ TEST(Lock, EachEnterEndsOneAttemptHoweverFastTheKeysCome) {
   ASSERT_TRUE(tooLong.Locked());
   Shell("xdotool type --delay 0 '" + longest + "sssss'");
   tooLong.Key("Return");
-  EXPECT_TRUE(tooLong.StaysLockedFor(milliseconds(2000)));
   Shell("xdotool type --delay 0 '" + longest + "'");
   tooLong.Key("Return");
   EXPECT_TRUE(tooLong.Unlocks());
+  EXPECT_EQ(tooLong.Checks().size(), 1u);  // the line too long was never checked
 }
 
 TEST(Lock, RefusesWithoutBothGrabsAndShowsNothingLocked) {
@@ -196,7 +343,7 @@ TEST(Lock, FailsClosedWhenPamCannotCheck) {
     l.Start();
     ASSERT_TRUE(l.Locked());
     l.Enter("secret");
-    EXPECT_TRUE(l.StaysLockedFor(milliseconds(2000))) << service;
+    EXPECT_TRUE(l.RefusedUnchecked()) << service;
     l.End();
   }
   Lock l;
@@ -205,7 +352,7 @@ TEST(Lock, FailsClosedWhenPamCannotCheck) {
   ASSERT_TRUE(l.Locked());
   std::filesystem::remove(l.pam / "passdb");
   l.Enter("secret");
-  EXPECT_TRUE(l.StaysLockedFor(milliseconds(2000)));
+  EXPECT_TRUE(l.RefusedAfterChecks(1));
   l.End();
 }
 
@@ -241,15 +388,14 @@ TEST(Lock, TheSceneIsDrawnAgainAfterACrashAFewTimesAMinute) {
       return !next.empty() && !drawings.count(next);
     })) << crash;
     EXPECT_TRUE(l.SceneShown()) << crash;
-    EXPECT_TRUE(l.StaysLockedFor(milliseconds(200))) << crash;
+    EXPECT_TRUE(l.program.Running() && l.GrabHeldByLock()) << crash;
   }
   // A fourth within the minute: no more starts; black, locked, and the files are gone.
   Shell("kill -KILL " + DrawingPid(l.program));
-  EXPECT_TRUE(WaitFor([&] { return l.folder.TextureFileCount() == 0; }));
-  EXPECT_TRUE(l.StaysLockedFor(milliseconds(1500)));
+  EXPECT_TRUE(WaitFor([&] { return l.folder.TextureFileCount() == 0; }));  // the budget is spent as the files go
   EXPECT_EQ(DrawingPid(l.program), "");
   l.Enter("typed after the crash");
-  EXPECT_TRUE(l.StaysLockedFor(milliseconds(1800)));
+  EXPECT_TRUE(l.RefusedAfterChecks(1));
   EXPECT_EQ(l.KeysBehind(), "");
   l.Enter("secret");
   EXPECT_TRUE(l.Unlocks());
@@ -282,15 +428,15 @@ TEST(Lock, NoOtherClientCanMoveHideDestroyOrComeAboveTheCover) {
     for (const std::string& attack : attacks) {
       Shell(kBin + "/x_helper " + attack);
       if (attack.rfind("reparent", 0) == 0) Shell(kBin + "/x_helper unmap " + foreign);
-      std::this_thread::sleep_for(milliseconds(300));
-      EXPECT_TRUE(l.CoverShown()) << server << ": " << attack;
-      EXPECT_TRUE(Lock::Viewable(Lock::LockWindow("Tessarin lock"))) << server << ": " << attack;
+      // Put back (a new cover for one destroyed): the cover is seen again, above everything.
+      EXPECT_TRUE(WaitFor([&] { return l.CoverShown() && Lock::Viewable(Lock::LockWindow("Tessarin lock")); }))
+          << server << ": " << attack;
     }
     EXPECT_TRUE(l.SceneShown()) << server;  // drawn again in the cover made anew
     Intruder later;
     later.MapWindow();
-    std::this_thread::sleep_for(milliseconds(300));
-    EXPECT_TRUE(l.CoverShown()) << server;
+    ASSERT_TRUE(WaitFor([&] { return !testsupport::ReadFile(later.dir / "id").empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return l.CoverShown(); })) << server;
     if (server.find("Composite") == std::string::npos) {
       // A window raised every millisecond never shows through the overlay.
       Process storm;
@@ -359,7 +505,6 @@ TEST(Lock, WindowsOfOtherClientsOrASecondStartDoNotStopIt) {
   Process& refused = l.program.Running() ? second : l.program;
   Process& locking = l.program.Running() ? l.program : second;
   EXPECT_NE(refused.exitCode(), 0);
-  std::this_thread::sleep_for(milliseconds(300));
   EXPECT_TRUE(locking.Running() && l.GrabHeldByLock());
   l.Enter("secret");
   EXPECT_TRUE(locking.WaitForExit());
@@ -390,7 +535,9 @@ TEST(Lock, OnlyTerminateEndsIt) {
   ASSERT_TRUE(l.SceneShown());
   for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGRTMIN + 1})
     l.program.Kill(signal);
-  EXPECT_TRUE(l.StaysLockedFor(milliseconds(800)));
+  // An attempt after them is checked and refused: the signals came first, and changed nothing.
+  l.Enter("wrong");
+  EXPECT_TRUE(l.RefusedAfterChecks(1));
   l.program.Kill(SIGTERM);
   ASSERT_TRUE(l.program.WaitForExit());
   EXPECT_EQ(l.program.exitCode(), 0);
@@ -432,6 +579,44 @@ TEST(Lock, PasswordsOutsideAsciiUnlockAsTheKeyboardTypesThem) {
   }
 }
 
+TEST(Lock, DeadKeysAndComposeWorkInEveryLocale) {
+  // The user's locale unset, the C locales, and a UTF-8 locale made for the test (as
+  // locale-gen makes one; LOCPATH finds it): é typed with a dead key and ä with Compose.
+  testsupport::TempDir locales;
+  const bool generated =
+      Shell("localedef -i en_US -f UTF-8 " + locales / "en_US.UTF-8" + " > /dev/null 2>&1") == 0;
+  struct Locale {
+    const char* what;
+    std::vector<std::string> env;
+  } cases[] = {{"unset", {}}, {"C", {"LANG=C"}}, {"POSIX", {"LC_ALL=POSIX"}}, {"C.UTF-8", {"LANG=C.UTF-8"}},
+               {"en_US.UTF-8", {"LOCPATH=" + locales.path(), "LANG=en_US.UTF-8"}}};
+  for (const Locale& locale : cases) {
+    if (!generated && std::string(locale.what) == "en_US.UTF-8") {
+      ADD_FAILURE() << "localedef could not make en_US.UTF-8";
+      continue;
+    }
+    for (const char* keyboard : {"-layout us -variant intl", "-layout us -option compose:ralt"}) {
+      const bool dead = std::string(keyboard).find("intl") != std::string::npos;
+      Lock l;
+      ASSERT_TRUE(l.x.ok());
+      ASSERT_EQ(Shell(std::string("setxkbmap -option '' ") + keyboard), 0);
+      l.SetPassword(dead ? "café" : "bär");
+      std::vector<std::string> env = {"-u", "LANG", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_CTYPE"};
+      env.insert(env.end(), locale.env.begin(), locale.env.end());
+      std::vector<std::string> argv = {"env"};
+      for (const std::string& e : env) argv.push_back(e);
+      for (const std::string& e : l.Env()) argv.push_back(e);
+      argv.push_back(l.folder / "tessarin");
+      argv.push_back("/s");
+      l.program.Start(argv);
+      ASSERT_TRUE(l.Locked()) << locale.what;
+      l.Key(dead ? "c a f dead_acute e Return" : "b Multi_key quotedbl a r Return");
+      EXPECT_TRUE(l.Unlocks()) << locale.what << ": " << keyboard;
+      if (l.program.Running()) l.End();
+    }
+  }
+}
+
 TEST(Lock, AFaultyPamModuleNeverOpensItNorLetsItsHoldGo) {
   Lock l;
   ASSERT_TRUE(l.x.ok());
@@ -441,7 +626,7 @@ TEST(Lock, AFaultyPamModuleNeverOpensItNorLetsItsHoldGo) {
   // A module that crashes: a failed attempt, the lock stays.
   l.SetMode("crash");
   l.Enter("secret");
-  EXPECT_TRUE(l.StaysLockedFor(milliseconds(2000)));
+  EXPECT_TRUE(l.RefusedUnchecked());
   // A module that hangs: meanwhile another client maps a window and breaks the grabs; the
   // cover stays above, the grabs come back, no key reaches the window behind.
   l.SetMode("hang");
@@ -486,9 +671,8 @@ TEST(Lock, EveryQuestionOfThePamStackIsAsked) {
   l.SetMode("questions");
   l.Start();
   ASSERT_TRUE(l.Locked());
-  l.Enter("1234");  // a wrong code
-  l.Enter("secret");
-  EXPECT_TRUE(l.StaysLockedFor(milliseconds(2500)));
+  l.Enter("1234");  // a wrong code: refused before the password is asked
+  EXPECT_TRUE(l.RefusedUnchecked());
   l.Enter("4711");
   l.Enter("secret");
   EXPECT_TRUE(l.Unlocks());
@@ -501,7 +685,7 @@ TEST(Lock, TheAccountRulesAreAskedAfterTheRightPassword) {
   expired.Start();
   ASSERT_TRUE(expired.Locked());
   expired.Enter("secret");
-  EXPECT_TRUE(expired.StaysLockedFor(milliseconds(2500)));  // an expired account stays locked
+  EXPECT_TRUE(expired.RefusedAfterChecks(1));  // the right password, but an expired account stays locked
   expired.End();
 
   Lock change;

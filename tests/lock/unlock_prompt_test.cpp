@@ -89,11 +89,11 @@ TEST(UnlockPrompt, KeysTypedFastBelongToTheNextAttempt) {
   x.Said(auth::kSecretQuestion, "Password:");
   EXPECT_EQ(x.auth.calls.back(), "answer wrong");
   x.Said(auth::kRejected, "Authentication failure");
-  EXPECT_TRUE(x.Shows("Wrong password (Authentication failure) - wait a moment"));
+  EXPECT_TRUE(x.Shows("Wrong password (Authentication failure) - wait 1 s"));
   x.Type("x");  // typing goes on through the wait
-  x.Pass(milliseconds(1000));
+  x.Pass(milliseconds(999));
   EXPECT_EQ(x.auth.calls.size(), 2u);  // no new attempt during the wait
-  x.Pass(UnlockPrompt::kFailureDelay);
+  x.Pass(milliseconds(1));
   EXPECT_EQ(x.auth.calls.back(), "begin");
   x.Said(auth::kSecretQuestion, "Password:");
   EXPECT_EQ(x.auth.calls.back(), "answer secret");
@@ -128,8 +128,8 @@ TEST(UnlockPrompt, ACrashSilenceOrEscapeIsAFailedAttempt) {
   crash.Said(auth::kSecretQuestion, "Password:");
   crash.p.AuthEnded(crash.t);
   EXPECT_FALSE(crash.p.Unlocked());
-  EXPECT_TRUE(crash.Shows("The password could not be checked - wait a moment"));
-  crash.Pass(UnlockPrompt::kFailureDelay);
+  EXPECT_TRUE(crash.Shows("The password could not be checked - wait 1 s"));
+  crash.Pass(UnlockPrompt::PaceAfter(1));
   EXPECT_EQ(crash.auth.calls.back(), "begin");  // a new attempt after the wait
 
   Prompt silent;
@@ -139,17 +139,140 @@ TEST(UnlockPrompt, ACrashSilenceOrEscapeIsAFailedAttempt) {
   EXPECT_EQ(silent.auth.calls, std::vector<std::string>{"begin"});
   silent.Pass(seconds(1));
   EXPECT_EQ(silent.auth.calls.back(), "abandon");
-  EXPECT_TRUE(silent.Shows("The password check did not answer - wait a moment"));
+  EXPECT_TRUE(silent.Shows("The password check did not answer - wait 1 s"));
 
   Prompt escape;
   escape.Type("pw");
   escape.Press(Kind::Enter);
   escape.Pass(milliseconds(0));
   escape.Said(auth::kSecretQuestion, "Password:");
-  escape.Press(Kind::Escape);  // giving up a check that hangs
+  escape.Press(Kind::Escape);  // giving up a check that hangs: it had an answer, so it costs a wait
   EXPECT_EQ(escape.auth.calls.back(), "abandon");
-  escape.Pass(milliseconds(0));
+  EXPECT_TRUE(escape.Shows("Check given up - wait 1 s"));
+  escape.Pass(milliseconds(999));
+  EXPECT_EQ(escape.auth.calls.back(), "abandon");
+  escape.Pass(milliseconds(1));
   EXPECT_EQ(escape.auth.calls.back(), "begin");
+
+  Prompt unanswered;  // a stack that hangs before asking anything: given up, begun anew at once
+  unanswered.Press(Kind::Button);
+  unanswered.Pass(milliseconds(0));
+  unanswered.Press(Kind::Escape);
+  unanswered.Pass(milliseconds(0));
+  EXPECT_EQ(unanswered.auth.calls, (std::vector<std::string>{"begin", "abandon", "begin"}));
+}
+
+namespace {
+// One wrong password, typed and answered, and the verdict; optionally the stack's delay first.
+void FailOnce(Prompt& x, const std::string& delay = "") {
+  x.Type("wrong");
+  x.Press(Kind::Enter);
+  x.Pass(milliseconds(0));
+  x.Said(auth::kSecretQuestion, "Password:");
+  if (!delay.empty()) x.Said(auth::kFailDelay, delay);
+  x.Said(auth::kRejected);
+}
+
+// How long after the verdict the next attempt begins.
+Clock::duration WaitAfterFailure(Prompt& x) {
+  const size_t begun = x.auth.calls.size();
+  Clock::duration waited{};
+  while (x.auth.calls.size() == begun && waited < std::chrono::minutes(5)) {
+    x.Pass(milliseconds(100));
+    waited += milliseconds(100);
+  }
+  return waited;
+}
+}  // namespace
+
+TEST(UnlockPrompt, TheStacksDelayAndTheLocksOwnPaceAreWaitedOut) {
+  // The lock's own pace: a second for each of the first three failures, then doubling, at most 30 s.
+  Prompt own;
+  const int expected[] = {1, 1, 1, 2, 4, 8, 16, 30, 30};
+  for (int seconds : expected) {
+    FailOnce(own);
+    EXPECT_EQ(WaitAfterFailure(own), std::chrono::seconds(seconds)) << "after " << seconds;
+  }
+  struct Case {
+    const char* delay;
+    Clock::duration wait;
+    bool crashesAfterDelay;
+  } cases[] = {
+      {"4000", seconds(4), false},    // pam_faildelay's 4 s
+      {"4000", seconds(4), true},     // kept though the process that ran the check crashed
+      {"300", seconds(1), false},     // shorter than the lock's own pace
+      {"9999999", seconds(60), false},  // a stack cannot shut its owner out
+      {"12x", seconds(1), false},     // no number: no delay
+  };
+  for (const Case& c : cases) {
+    Prompt x;
+    x.Type("wrong");
+    x.Press(Kind::Enter);
+    x.Pass(milliseconds(0));
+    x.Said(auth::kSecretQuestion, "Password:");
+    x.Said(auth::kFailDelay, c.delay);
+    if (c.crashesAfterDelay) {
+      x.p.AuthEnded(x.t);
+    } else {
+      x.Said(auth::kRejected);
+    }
+    EXPECT_EQ(WaitAfterFailure(x), c.wait) << c.delay;
+  }
+  // The wait is shown counting down, and typing goes on meanwhile.
+  Prompt shown;
+  FailOnce(shown, "3000");
+  EXPECT_TRUE(shown.Shows("Wrong password - wait 3 s"));
+  EXPECT_EQ(shown.p.NextDeadline(shown.t), shown.t + seconds(1));
+  shown.Pass(milliseconds(1500));
+  EXPECT_TRUE(shown.Shows("Wrong password - wait 2 s"));
+  EXPECT_EQ(shown.p.NextDeadline(shown.t), shown.t + milliseconds(500));
+  shown.Type("abc");
+  shown.Pass(milliseconds(1000));
+  EXPECT_TRUE(shown.Shows("Wrong password - wait 1 s"));
+  EXPECT_TRUE(shown.Shows("Password: ***_"));
+}
+
+TEST(UnlockPrompt, AnEmptyLineIsNoPasswordUnlessTheStackAskedMore) {
+  // Enter pressed to wake the screen, and again and again: nothing is sent, no attempt fails.
+  Prompt x;
+  x.Press(Kind::Enter);
+  x.Pass(milliseconds(0));
+  x.Said(auth::kSecretQuestion, "Password:");
+  for (int i = 0; i < 10; ++i) x.Press(Kind::Enter);
+  EXPECT_EQ(x.auth.calls, std::vector<std::string>{"begin"});
+  EXPECT_FALSE(x.Shows("Checking..."));
+  x.Type("secret");
+  x.Press(Kind::Enter);
+  EXPECT_EQ(x.auth.calls.back(), "answer secret");
+  // Typed ahead before the stack asked: the empty lines are passed over, the password is not.
+  Prompt ahead;
+  ahead.Type("s");
+  ahead.Press(Kind::Backspace);
+  ahead.Press(Kind::Enter);
+  ahead.Press(Kind::Enter);
+  ahead.Type("pw");
+  ahead.Press(Kind::Enter);
+  ahead.Pass(milliseconds(0));
+  ahead.Said(auth::kSecretQuestion, "Password:");
+  EXPECT_EQ(ahead.auth.calls.back(), "answer pw");
+  // A second question of the same conversation may be answered empty (a code left blank).
+  ahead.Said(auth::kVisibleQuestion, "Second factor (or nothing): ");
+  ahead.Press(Kind::Enter);
+  EXPECT_EQ(ahead.auth.calls.back(), "answer ");
+}
+
+TEST(UnlockPrompt, ItWaitsForNothingWhileNothingIsDue) {
+  Prompt x;
+  EXPECT_FALSE(x.p.NextDeadline(x.t));  // hidden: woken only by input
+  x.Press(Kind::Button);
+  x.Pass(milliseconds(0));
+  x.Said(auth::kSecretQuestion, "Password:");
+  EXPECT_EQ(x.p.NextDeadline(x.t), x.t + UnlockPrompt::kIdleHide);  // asked: hides when left alone
+  x.Type("pw");
+  x.Press(Kind::Enter);
+  EXPECT_EQ(x.p.NextDeadline(x.t), x.t + UnlockPrompt::kSilenceLimit);  // checking: until it is given up
+  x.Said(auth::kAccepted);
+  EXPECT_FALSE(x.p.NextDeadline(x.t));
 }
 
 TEST(UnlockPrompt, VerdictsOtherThanAcceptedKeepItLocked) {
@@ -158,8 +281,8 @@ TEST(UnlockPrompt, VerdictsOtherThanAcceptedKeepItLocked) {
     const char* text;
     const char* shown;
   } cases[] = {
-      {auth::kRejected, "", "Wrong password - wait a moment"},
-      {auth::kAccountRefused, "User account has expired", "Not unlocked: User account has expired - wait a moment"},
+      {auth::kRejected, "", "Wrong password - wait 1 s"},
+      {auth::kAccountRefused, "User account has expired", "Not unlocked: User account has expired - wait 1 s"},
   };
   for (const Case& c : cases) {
     Prompt x;

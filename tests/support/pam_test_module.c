@@ -1,5 +1,7 @@
-/* A PAM module for the tests, behaving as the word in the file named by its mode= argument
- * says, read at each call:
+/* A PAM module for the tests. With a log= argument it appends to that file, at each call of
+ * the auth stack, the time of the call (CLOCK_MONOTONIC, in milliseconds): put last in the
+ * stack, one line per password checked. Otherwise it behaves as the word in the file named
+ * by its mode= argument says, read at each call:
  *   auth:    crash      the process crashes
  *            hang       20 s before it lets the stack go on
  *            slow       5 s before it lets the stack go on
@@ -13,6 +15,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 static void Mode(int argc, const char** argv, char* word, size_t size) {
@@ -27,8 +30,23 @@ static void Mode(int argc, const char** argv, char* word, size_t size) {
   (void)size;
 }
 
+static int Logged(int argc, const char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (strncmp(argv[i], "log=", 4) != 0) continue;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    FILE* f = fopen(argv[i] + 4, "a");
+    if (f == NULL) return 1;
+    fprintf(f, "%lld\n", (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000);
+    fclose(f);
+    return 1;
+  }
+  return 0;
+}
+
 PAM_EXTERN int pam_sm_authenticate(pam_handle_t* pamh, int flags, int argc, const char** argv) {
   (void)flags;
+  if (Logged(argc, argv)) return PAM_IGNORE;
   char word[32];
   Mode(argc, argv, word, sizeof word);
   if (strcmp(word, "crash") == 0) raise(SIGSEGV);

@@ -29,6 +29,9 @@
 //   x_helper wm-name <id>                      prints the window's WM_NAME decoded to UTF-8
 //   x_helper raise-storm <rgb>                 maps a full-screen override-redirect window of
 //                                               that colour and raises it every millisecond
+//   x_helper send-keys <id> <text>             sends made-up key presses and releases for each
+//                                               letter of the text, then Return, with XSendEvent:
+//                                               to the window's maker, and to the root window
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/Xcomposite.h>
@@ -36,6 +39,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -268,6 +272,30 @@ int main(int argc, char** argv) {
     if (Xutf8TextPropertyToTextList(d, &name, &list, &count) < Success || count < 1) return 1;
     std::printf("%s\n", list[0]);
     XFreeStringList(list);
+    return 0;
+  }
+  if (mode == "send-keys" && argc == 4) {
+    const Window target = Window(std::strtoul(argv[2], nullptr, 0));
+    std::string keys = argv[3];
+    std::vector<KeySym> syms;
+    for (char c : keys) syms.push_back(KeySym(static_cast<unsigned char>(c)));
+    syms.push_back(XK_Return);
+    for (KeySym sym : syms) {
+      for (int type : {KeyPress, KeyRelease}) {
+        XEvent e{};
+        e.xkey.type = type;
+        e.xkey.display = d;
+        e.xkey.root = DefaultRootWindow(d);
+        e.xkey.same_screen = True;
+        e.xkey.keycode = XKeysymToKeycode(d, sym);
+        e.xkey.time = CurrentTime;
+        e.xkey.window = target;
+        XSendEvent(d, target, False, 0, &e);  // no mask: to the client that made the window
+        e.xkey.window = DefaultRootWindow(d);
+        XSendEvent(d, DefaultRootWindow(d), True, KeyPressMask | KeyReleaseMask, &e);
+      }
+    }
+    XSync(d, False);
     return 0;
   }
   if (mode == "viewable" && argc == 3) {
