@@ -14,7 +14,7 @@ PACKAGES=(
   libpam0g-dev
   fonts-liberation fonts-ipafont-gothic qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-xserver-utils xdotool openbox imagemagick lintian libpam-wrapper
+  xvfb xauth x11-utils x11-xserver-utils xdotool openbox imagemagick lintian libpam-wrapper locales
   xscreensaver xscreensaver-data xsecurelock
   g++-mingw-w64-x86-64-posix googletest wine wine64
 )

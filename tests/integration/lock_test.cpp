@@ -581,7 +581,8 @@ TEST(Lock, PasswordsOutsideAsciiUnlockAsTheKeyboardTypesThem) {
 
 TEST(Lock, DeadKeysAndComposeWorkInEveryLocale) {
   // The user's locale unset, the C locales, and a UTF-8 locale made for the test (as
-  // locale-gen makes one; LOCPATH finds it): é typed with a dead key and ä with Compose.
+  // locale-gen makes one; LOCPATH finds it): é typed with a dead key (us intl: ' then e) and
+  // ä with Compose. (setxkbmap takes effect once the fixture has typed its first key.)
   testsupport::TempDir locales;
   const bool generated =
       Shell("localedef -i en_US -f UTF-8 " + locales / "en_US.UTF-8" + " > /dev/null 2>&1") == 0;
@@ -610,7 +611,13 @@ TEST(Lock, DeadKeysAndComposeWorkInEveryLocale) {
       argv.push_back("/s");
       l.program.Start(argv);
       ASSERT_TRUE(l.Locked()) << locale.what;
-      l.Key(dead ? "c a f dead_acute e Return" : "b Multi_key quotedbl a r Return");
+      if (dead) {  // the apostrophe key, a dead acute in this layout, then e
+        l.Key("c a f");
+        Shell(kBin + "/x_helper press 48 26");
+        l.Key("Return");
+      } else {
+        l.Key("b Multi_key quotedbl a r Return");
+      }
       EXPECT_TRUE(l.Unlocks()) << locale.what << ": " << keyboard;
       if (l.program.Running()) l.End();
     }
