@@ -79,7 +79,7 @@ void BM_FrameLogic(benchmark::State& state) {
   uint32_t tick = 1000;
   scene::SceneFrame frame(fields, settings, [&] { return tick; });
   scene::RandomSequence random;
-  scene::BuildScene(fields, random, "/prog");
+  scene::BuildScene(fields, random, "/prog", "/prog");
   d3dx.CreateFont(&device, {"Arial", 8, true}, &fields.LabelFont);
   frame.SetupCamera(1024, 384);
   frame.ArmViewpoint();

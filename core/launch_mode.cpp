@@ -67,6 +67,10 @@ uint32_t PreviewHostWindow(std::string_view text) {
   return uint32_t(LenientNumber(FromCharacter(text, 4)).value_or(0));
 }
 
+uint32_t ConfigureOwnerWindow(std::string_view text) {
+  return uint32_t(LenientNumber(FromCharacter(text, 4)).value_or(0));
+}
+
 uint32_t PasswordDialogParent(std::string_view text) {
   return uint32_t(LenientNumber(TrimBlanks(FromCharacter(text, 3))).value_or(0));
 }

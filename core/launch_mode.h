@@ -34,4 +34,7 @@ uint32_t PreviewHostWindow(std::string_view argumentText);
 // The parent window of a password-change request ("/a 1234"): the number from character 3,
 // trimmed; 0 when there is none.
 uint32_t PasswordDialogParent(std::string_view argumentText);
+// The window a settings request names as the dialog's owner ("/c:1234", as Windows' screen
+// saver settings pass their own window): the number from character 4; 0 when there is none.
+uint32_t ConfigureOwnerWindow(std::string_view argumentText);
 }  // namespace core

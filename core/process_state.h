@@ -1,5 +1,5 @@
-// What lives for the whole process: the settings, the session record, the program folder
-// and the argument text the program was started with.
+// What lives for the whole process: the settings, the session record, the program folder,
+// the folder of the user's files and the argument text the program was started with.
 #pragma once
 #include <string>
 
@@ -10,21 +10,28 @@ namespace core {
 
 class ProcessState {
  public:
-  ProcessState(std::string programFolder, std::string argumentText)
-      : programFolder_(std::move(programFolder)), argumentText_(std::move(argumentText)) {}
+  // dataFolder is where the settings and texture files go: the program folder unless given.
+  ProcessState(std::string programFolder, std::string argumentText, std::string dataFolder = "")
+      : programFolder_(std::move(programFolder)),
+        dataFolder_(dataFolder.empty() ? programFolder_ : std::move(dataFolder)),
+        argumentText_(std::move(argumentText)) {}
 
   Settings settings;
   SessionState session;
 
+  // Where the program and the files it carries lie (meshes, page).
   const std::string& ProgramFolder() const { return programFolder_; }
+  // Where the settings file and the texture files are written and read.
+  const std::string& DataFolder() const { return dataFolder_; }
   const std::string& ArgumentText() const { return argumentText_; }
-  std::string SettingsFile() const { return SettingsFilePath(programFolder_); }
+  std::string SettingsFile() const { return SettingsFilePath(dataFolder_); }
   // The mode is not stored: it is read from the argument text whenever needed.
   bool IsSaverMode() const { return ModeLetter(argumentText_) == 'S'; }
   bool IsTestMode() const { return argumentText_.empty(); }
 
  private:
   std::string programFolder_;
+  std::string dataFolder_;
   std::string argumentText_;
 };
 }  // namespace core

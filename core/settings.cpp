@@ -111,14 +111,16 @@ void LoadSettings(Settings& s, const std::string& file) {
   LoadNumber(s.ShowNames, ini_keys::ShowNames, 1, file);
 }
 
-void WriteAllSettings(const Settings& s, const std::string& file) {
+bool WriteAllSettings(const Settings& s, const std::string& file) {
   auto number = [](int16_t v) { return std::to_string(v); };
-  WriteIniValue(ini_keys::Section, ini_keys::MusicKind, number(s.MusicKind), file);
-  WriteIniValue(ini_keys::Section, ini_keys::MusicRepeat, number(s.MusicRepeat), file);
-  WriteIniValue(ini_keys::Section, ini_keys::MusicFile, s.MusicFile, file);
-  WriteIniValue(ini_keys::Section, ini_keys::ViewDistance, number(s.ViewDistance), file);
-  WriteIniValue(ini_keys::Section, ini_keys::ViewRotation, number(s.ViewRotation), file);
-  WriteIniValue(ini_keys::Section, ini_keys::ViewSpeed, number(s.ViewSpeed), file);
-  WriteIniValue(ini_keys::Section, ini_keys::ShowNames, number(s.ShowNames), file);
+  // Each key is tried whatever became of the one before, as the dialog always wrote them.
+  bool written = WriteIniValue(ini_keys::Section, ini_keys::MusicKind, number(s.MusicKind), file);
+  written &= WriteIniValue(ini_keys::Section, ini_keys::MusicRepeat, number(s.MusicRepeat), file);
+  written &= WriteIniValue(ini_keys::Section, ini_keys::MusicFile, s.MusicFile, file);
+  written &= WriteIniValue(ini_keys::Section, ini_keys::ViewDistance, number(s.ViewDistance), file);
+  written &= WriteIniValue(ini_keys::Section, ini_keys::ViewRotation, number(s.ViewRotation), file);
+  written &= WriteIniValue(ini_keys::Section, ini_keys::ViewSpeed, number(s.ViewSpeed), file);
+  written &= WriteIniValue(ini_keys::Section, ini_keys::ShowNames, number(s.ShowNames), file);
+  return written;
 }
 }  // namespace core

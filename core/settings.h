@@ -67,6 +67,7 @@ std::optional<int16_t> ParseStoredNumber(std::string_view text);
 
 void LoadSettings(Settings& settings, const std::string& iniFile);
 
-// All seven keys, in the order the settings dialog writes them.
-void WriteAllSettings(const Settings& settings, const std::string& iniFile);
+// All seven keys, in the order the settings dialog writes them; false when any could not be
+// written.
+bool WriteAllSettings(const Settings& settings, const std::string& iniFile);
 }  // namespace core

@@ -13,11 +13,11 @@ DisplaySession::DisplaySession(core::ProcessState& state, music::MusicPlayer& mu
       frame_(fields_, state.settings, [] { return platform::GetTickCount(); }) {}
 
 bool DisplaySession::Load(bool playMusic) {
-  scene::ClaimTextureFiles(state_.ProgramFolder());
-  scene::WriteTextureFiles(state_.ProgramFolder());
-  scene::DeleteTextureFilesAtExit(state_.ProgramFolder());
+  scene::ClaimTextureFiles(state_.DataFolder());
+  scene::WriteTextureFiles(state_.DataFolder());
+  scene::DeleteTextureFilesAtExit(state_.DataFolder());
   if (!host_.CreateDevice(fields_)) return false;
-  scene::BuildScene(fields_, random_, state_.ProgramFolder());
+  scene::BuildScene(fields_, random_, state_.ProgramFolder(), state_.DataFolder());
   if (fields_.D3DX && fields_.Device) {
     const d3d::FontHandle label{"Arial", 8, true};
     if (d3d::FAILED(fields_.D3DX->CreateFont(fields_.Device, label, &fields_.LabelFont)))
@@ -113,7 +113,7 @@ void DisplaySession::Unload() {
   if (unloaded_) return;
   unloaded_ = true;
   for (DisplayTimer t : {DisplayTimer::Frame, DisplayTimer::CdMonitor, DisplayTimer::Mp3Repeat}) host_.RunTimer(t, false);
-  scene::DeleteTextureFiles(state_.ProgramFolder());
+  scene::DeleteTextureFiles(state_.DataFolder());
   fields_.LabelFont.reset();  // made on the device, so let go before it
   host_.ReleaseDevice(fields_);
 }

@@ -116,8 +116,9 @@ bool LoadMeshes(scene::DisplayFields& f, const std::string& programFolder) {
   return f.Meshes[kRingMesh].MaterialCount != MeshRecord::kFailed;
 }
 
-void BuildScene(scene::DisplayFields& f, RandomSequence& random, const std::string& folder) {
-  LoadMeshes(f, folder);
+void BuildScene(scene::DisplayFields& f, RandomSequence& random, const std::string& programFolder,
+                const std::string& folder) {
+  LoadMeshes(f, programFolder);
   f.BodyMaterial = D3DMATERIAL8{};
   f.BodyMaterial.Diffuse = scene::MakeColorValue(1, 1, 1, 1);
   f.BodyMaterial.Ambient = f.BodyMaterial.Diffuse;

@@ -14,6 +14,8 @@ bool LoadMeshes(scene::DisplayFields& fields, const std::string& programFolder);
 // -999 on any failure.
 MeshRecord LoadMeshFile(scene::DisplayFields& fields, const std::string& path, const std::string& folder);
 
-// The first failing texture load ends the build; the records keep what was set.
-void BuildScene(scene::DisplayFields& fields, RandomSequence& random, const std::string& programFolder);
+// The meshes come from the program folder, the bodies' texture files from textureFolder. The
+// first failing texture load ends the build; the records keep what was set.
+void BuildScene(scene::DisplayFields& fields, RandomSequence& random, const std::string& programFolder,
+                const std::string& textureFolder);
 }  // namespace scene

@@ -69,6 +69,8 @@ constexpr const char* kConfirmCaption = "設定";
 constexpr const char* kCancelCaption = "ｷｬﾝｾﾙ";
 constexpr const char* kChooseFileCaption = "参照";
 constexpr const char* kNoBrowserMessage = "ブラウザがありません";
+// Said (with the file's path on the next line) when 設定 could not write the settings file.
+constexpr const char* kNotSavedMessage = "設定を保存できませんでした。";
 constexpr const char* kFileChooserTitle = "ﾌｧｲﾙを開く";
 constexpr const char* kFileChooserFilterName = "BGMﾌｧｲﾙ (MP3 WAV)";
 constexpr const char* kFileChooserPatterns = "*.MP3;*.WAV";

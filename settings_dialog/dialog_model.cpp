@@ -46,12 +46,12 @@ void DialogModel::ChooseFile(const std::string& path) {
   state_.settings.MusicFile = path;
 }
 
-void DialogModel::Confirm(const std::string& repeatText, int distance, int speed, NamesBox names) {
+bool DialogModel::Confirm(const std::string& repeatText, int distance, int speed, NamesBox names) {
   core::Settings& s = state_.settings;
   if (std::optional<int16_t> repeat = RepeatFromText(repeatText)) s.MusicRepeat = *repeat;
   s.ViewDistance = int16_t(distance);
   s.ViewSpeed = int16_t(speed);
   s.ShowNames = int16_t(names);
-  core::WriteAllSettings(s, state_.SettingsFile());
+  return core::WriteAllSettings(s, state_.SettingsFile());
 }
 }  // namespace settings_dialog

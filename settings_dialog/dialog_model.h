@@ -44,8 +44,10 @@ class DialogModel {
   Enabled ChooseTurning(int choice);
   void ChooseFile(const std::string& path);
   // "設定": the controls' values into the settings, and all seven written. A repeat text
-  // that is no number that fits keeps the track loaded with the settings.
-  void Confirm(const std::string& repeatText, int distance, int speed, NamesBox names);
+  // that is no number that fits keeps the track loaded with the settings. False when the
+  // settings file could not be written: the dialog then says so and stays open, rather than
+  // close as if the settings were kept.
+  bool Confirm(const std::string& repeatText, int distance, int speed, NamesBox names);
 
  private:
   Enabled EnabledNow() const;

@@ -19,7 +19,9 @@ namespace {
 class Application {
  public:
   Application()
-      : state_(platform::ExecutableFolder(), platform::win32::ProcessArgumentText()), music_(media_, state_.settings) {}
+      : state_(platform::ExecutableFolder(), platform::win32::ProcessArgumentText(),
+               platform::UserDataFolder(platform::ExecutableFolder())),
+        music_(media_, state_.settings) {}
 
   int Run() {
     platform::win32::UseDevicePixels();

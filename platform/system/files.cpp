@@ -66,6 +66,10 @@ bool IsReadableRegularFile(const std::string& path) {
   close(fd);
   return ok;
 }
+std::string UserDataFolder(const std::string& programFolder) {
+  return programFolder;
+}
+
 std::string UserCacheFolder() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/tessarin";

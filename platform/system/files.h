@@ -23,6 +23,13 @@ std::string JoinProgramPath(std::string_view folder, std::string_view backslashN
 // True when path names a regular file that can be opened for reading.
 bool IsReadableRegularFile(const std::string& path);
 
-// The user's cache folder for Tessarin: $XDG_CACHE_HOME/tessarin, else ~/.cache/tessarin.
+// The user's cache folder for Tessarin: $XDG_CACHE_HOME/tessarin, else ~/.cache/tessarin
+// (on Windows %LOCALAPPDATA%\Tessarin).
 std::string UserCacheFolder();
+
+// Where the settings file and the texture files of a program folder go: that folder when the
+// user can write there, else a folder of the user's (on Windows %LOCALAPPDATA%\Tessarin, made
+// when missing; a saver often lies in C:\Windows\System32 or Program Files). On Linux the
+// program folder itself: the tessarin command gives each user a folder of their own.
+std::string UserDataFolder(const std::string& programFolder);
 }  // namespace platform

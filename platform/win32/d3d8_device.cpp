@@ -52,8 +52,17 @@ std::unique_ptr<d3d::Direct3DDevice8> CreateDirect3DDevice(uintptr_t window, Dev
   parameters.AutoDepthStencilFormat = D3DFMT_D16;
   ComPtr<IDirect3DDevice8> device;
   const D3DDEVTYPE deviceType = type == DeviceType::Hardware ? D3DDEVTYPE_HAL : D3DDEVTYPE_REF;
-  if (HRESULT hr = direct3d->CreateDevice(D3DADAPTER_DEFAULT, deviceType, HWND(window),
-                                          D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, device.out());
+  // Vertices are transformed and lit by the device where it can do so itself (every device
+  // since transform and lighting hardware came); software vertex processing, which has the
+  // CPU transform every vertex of every frame (under Wine it doubled the time per frame), is
+  // kept for a device that cannot. The pixels are the same either way.
+  D3DCAPS8 caps{};
+  const bool hardwareVertices = SUCCEEDED(direct3d->GetDeviceCaps(D3DADAPTER_DEFAULT, deviceType, &caps)) &&
+                                (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
+  const DWORD vertexProcessing =
+      hardwareVertices ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+  if (HRESULT hr = direct3d->CreateDevice(D3DADAPTER_DEFAULT, deviceType, HWND(window), vertexProcessing, &parameters,
+                                          device.out());
       FAILED(hr) || !device) {
     *why = Status("CreateDevice", hr);
     return nullptr;
@@ -65,7 +74,8 @@ std::unique_ptr<d3d::Direct3DDevice8> CreateDirect3DDevice(uintptr_t window, Dev
     device->GetViewport(&viewport);
     platform::DebugSkip("device", std::string(type == DeviceType::Hardware ? "hardware" : "reference") + " device: " +
                                       adapter.Description + ", back buffer " + std::to_string(viewport.Width) + "x" +
-                                      std::to_string(viewport.Height));
+                                      std::to_string(viewport.Height) + ", vertices processed by " +
+                                      (hardwareVertices ? "the device" : "software"));
   }
   return std::make_unique<D3D8Device>(std::move(direct3d), std::move(device));
 }

@@ -119,6 +119,10 @@ bool OpenDocument(WindowHandle owner, const std::string& path) {
   return result > 32;  // the system's way of saying it opened
 }
 
+void ShowWarning(WindowHandle owner, const std::string& caption, const std::string& text) {
+  MessageBoxW(H(owner), Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONWARNING);
+}
+
 void ShowWaitCursor(bool waiting) {
   ::SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(waiting ? IDC_WAIT : IDC_ARROW)));
 }

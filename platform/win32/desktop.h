@@ -45,6 +45,8 @@ std::string ChooseFileToOpen(WindowHandle owner, const std::string& title, const
                              const std::string& patterns);
 // Opens a document (a page) with the program the system has for it; false when none could.
 bool OpenDocument(WindowHandle owner, const std::string& path);
+// The system's warning box with that caption and text, owned by the window; returns once closed.
+void ShowWarning(WindowHandle owner, const std::string& caption, const std::string& text);
 // The wait cursor for the whole program while something slow runs, and back.
 void ShowWaitCursor(bool waiting);
 

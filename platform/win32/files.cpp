@@ -48,6 +48,26 @@ std::string UserCacheFolder() {
   return (n > 0 && n < MAX_PATH ? win32::Utf8(base) : ExecutableFolder()) + "\\Tessarin";
 }
 
+namespace {
+// Whether this user can make files in the folder: a file is made there and goes at once.
+bool CanWriteIn(const std::string& folder) {
+  const std::wstring probe = win32::Wide(folder) + L"\\~tessarin-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+}  // namespace
+
+std::string UserDataFolder(const std::string& programFolder) {
+  if (CanWriteIn(programFolder)) return programFolder;
+  const std::string own = UserCacheFolder();
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::u8path(own), error);
+  return CanWriteIn(own) ? own : programFolder;
+}
+
 bool ReplaceFile(const std::string& path, std::string_view bytes) {
   // Written to a new file beside the target, flushed, then moved over it in one step.
   const std::wstring target = win32::Wide(path);

@@ -16,8 +16,10 @@ std::wstring MutexName(const std::string& name) {
   return L"Local\\" + win32::Wide(name);  // one per user session
 }
 
+// In a folder of its own: the user's folder may also hold the program, whose folder keeps
+// only what the user put there.
 std::string SharedUsePath(const std::string& name) {
-  const std::string folder = UserCacheFolder();
+  const std::string folder = UserCacheFolder() + "\\run";
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::u8path(folder), error);
   return folder + "\\" + name + ".use";

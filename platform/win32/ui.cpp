@@ -582,4 +582,8 @@ void UseDevicePixels() {
     if (auto aware = reinterpret_cast<SetAware>(reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDPIAware"))))
       aware();
 }
+
+void EnableInput(WindowHandle window, bool enabled) {
+  EnableWindow(H(window), enabled ? TRUE : FALSE);
+}
 }  // namespace platform::win32

@@ -187,6 +187,9 @@ constexpr int kKeyReturn = 0x0D, kKeyEscape = 0x1B, kKeySpace = 0x20, kKeyLeft =
 // Runs the message loop until Quit, or until done says so; a dialog's keyboard stops are
 // handled by the dialog manager. Returns Quit's code.
 int RunMessageLoop(WindowHandle dialog = 0, const std::function<bool()>& done = nullptr);
+// Lets a window take the mouse and the keyboard again, or keeps them from it (a window a modal
+// dialog stands over).
+void EnableInput(WindowHandle window, bool enabled);
 void Quit(int code);
 
 CursorHandle MakeCursor(const Pixels& picture, int hotX, int hotY);

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -354,8 +355,12 @@ void SettingsDialog::ChooseMusicFile() {
 }
 
 void SettingsDialog::Confirm() {
-  model_.Confirm(repeatTrackBox->currentText().toStdString(), distanceBar->value(), speedBar->value(),
-                 NamesBoxOf(showNamesBox->checkState()));
+  if (!model_.Confirm(repeatTrackBox->currentText().toStdString(), distanceBar->value(), speedBar->value(),
+                      NamesBoxOf(showNamesBox->checkState()))) {
+    QMessageBox::warning(this, QString::fromUtf8(core::kDialogCaption),
+                         QString::fromUtf8(kNotSavedMessage) + "\n" + QString::fromStdString(state_.SettingsFile()));
+    return;  // open still: nothing was kept
+  }
   accept();
 }
 

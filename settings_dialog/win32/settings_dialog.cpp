@@ -5,6 +5,7 @@
 
 #include "assets/embedded_pictures.h"
 #include "core/captions.h"
+#include "core/launch_mode.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
 #include "platform/win32/desktop.h"
@@ -41,7 +42,8 @@ double ScaleForScreen() {
 }
 }  // namespace
 
-SettingsDialog::SettingsDialog(core::ProcessState& state) : state_(state), model_(state), scale_(ScaleForScreen()) {
+SettingsDialog::SettingsDialog(core::ProcessState& state, platform::win32::WindowHandle owner)
+    : state_(state), model_(state), owner_(owner), scale_(ScaleForScreen()) {
   font_.face = kDialogFontFace;
   font_.pixelHeight = FontPixels(scale_);
   font_.japanese = true;
@@ -87,6 +89,7 @@ Window& SettingsDialog::PanelWindow(Panel panel) {
 void SettingsDialog::BuildPanels() {
   Window::Options o;
   o.kind = Window::Kind::Dialog;
+  o.parent = owner_;  // a top-level window's owner
   o.caption = core::kDialogCaption;
   const Bounds area = BoundsOf(kDialogArea);
   o.bounds = area;
@@ -298,7 +301,10 @@ void SettingsDialog::Load() {
 }
 
 void SettingsDialog::RunModal() {
+  if (owner_) platform::win32::EnableInput(owner_, false);
   platform::win32::RunMessageLoop(window_->Handle(), [this] { return closed_; });
+  // Given back before the dialog goes, so the system gives the activation back to it.
+  if (owner_) platform::win32::EnableInput(owner_, true);
 }
 
 void SettingsDialog::ShowMusicFile(const std::string& path) {
@@ -334,7 +340,11 @@ void SettingsDialog::ChooseMusicFile() {
 
 void SettingsDialog::Confirm() {
   const int names = namesBox_->Check();
-  model_.Confirm(repeatBox_->EditText(), distanceBar_->Position(), speedBar_->Position(), NamesBox(names));
+  if (!model_.Confirm(repeatBox_->EditText(), distanceBar_->Position(), speedBar_->Position(), NamesBox(names))) {
+    platform::win32::ShowWarning(window_->Handle(), core::kDialogCaption,
+                                 std::string(kNotSavedMessage) + "\n" + state_.SettingsFile());
+    return;  // open still: nothing was kept
+  }
   Close();
 }
 
@@ -398,7 +408,9 @@ platform::win32::CursorHandle SettingsDialog::CursorOver(platform::win32::Window
 }
 
 void ShowSettingsDialog(core::ProcessState& state) {
-  SettingsDialog dialog(state);
+  platform::win32::WindowHandle owner = core::ConfigureOwnerWindow(state.ArgumentText());
+  if (!platform::win32::IsWindowHandle(owner)) owner = 0;  // a number that names no window: no owner
+  SettingsDialog dialog(state, owner);
   dialog.Load();
   dialog.RunModal();
 }

@@ -17,7 +17,8 @@ namespace settings_dialog {
 
 class SettingsDialog {
  public:
-  explicit SettingsDialog(core::ProcessState& state);
+  // owner: the window that asked for the dialog (the system's screen saver settings), or 0.
+  SettingsDialog(core::ProcessState& state, platform::win32::WindowHandle owner);
   ~SettingsDialog();
 
   void Load();
@@ -68,6 +69,7 @@ class SettingsDialog {
 
   core::ProcessState& state_;
   DialogModel model_;
+  platform::win32::WindowHandle owner_ = 0;
   double scale_ = 1;
   platform::win32::TextStyle font_;
   platform::Pixels markOn_, markOff_, bannerPicture_, handPicture_, iconPicture_;
@@ -82,6 +84,8 @@ class SettingsDialog {
       okButton_, cancelButton_;
 };
 
-// Shows the dialog modal and returns when it has closed.
+// Shows the dialog modal and returns when it has closed. A settings request that names a
+// window ("/c:1234", as Windows' screen saver settings ask) gets the dialog owned by that
+// window and modal to it: above it, and the window takes no input until the dialog closes.
 void ShowSettingsDialog(core::ProcessState& state);
 }  // namespace settings_dialog

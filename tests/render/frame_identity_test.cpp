@@ -43,7 +43,7 @@ struct RealScene {
     d3dx = platform::gl::CreateD3DX();
     fields.Device = device.get();
     fields.D3DX = d3dx.get();
-    scene::BuildScene(fields, random, folder.path());
+    scene::BuildScene(fields, random, folder.path(), folder.path());
     d3dx->CreateFont(device.get(), {"Arial", 8, true}, &fields.LabelFont);
     frame.SetupCamera(size.width(), size.height());
     frame.ArmViewpoint();

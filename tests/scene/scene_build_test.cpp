@@ -37,7 +37,7 @@ TEST(BuildScene, LoadsEveryTextureOnceEachWithItsOwnObject) {
   f.Build();
   SceneFixture g;
   g.fields.Device = &g.device;
-  scene::BuildScene(g.fields, g.random, "/prog");
+  scene::BuildScene(g.fields, g.random, "/prog", "/prog");
   EXPECT_EQ(g.log.Count("CreateTextureFromFile "), 94u);
   EXPECT_EQ(g.log.Count("CreateTextureFromFile Vantorel06.bmp"), 3u);
   EXPECT_EQ(g.log.Count("CreateTextureFromFile Vantorel12.bmp"), 80u);

@@ -22,7 +22,7 @@ struct SceneFixture {
     fields.D3DX = &d3dx;
   }
   void Build() {
-    scene::BuildScene(fields, random, "/prog");
+    scene::BuildScene(fields, random, "/prog", "/prog");
     d3dx.CreateFont(&device, {"Arial", 8, true}, &fields.LabelFont);
     frame.SetupCamera(1024, 384);
     frame.ArmViewpoint();
