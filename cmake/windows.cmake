@@ -37,3 +37,32 @@ if(TARGET Tessarin)
   install(TARGETS Tessarin RUNTIME DESTINATION .)
 endif()
 install(FILES assets/meshes/Vantorel1.x assets/meshes/Vantorel2.x docs/Tessarin.html DESTINATION .)
+
+# What a Windows user downloads, in packages/: a setup program (NSIS: a per-user install with
+# no administrator, the saver chosen, a Start menu entry, an uninstaller; /S for silence) and
+# a zip of the same four files for those who copy them where they like.
+if(TARGET Tessarin)
+  set(packages ${CMAKE_BINARY_DIR}/packages)
+  set(setup ${packages}/Tessarin-${PROJECT_VERSION}-setup.exe)
+  set(zip ${packages}/Tessarin-${PROJECT_VERSION}-windows.zip)
+  set(shipped Tessarin.scr Vantorel1.x Vantorel2.x Tessarin.html)
+  find_program(MAKENSIS makensis)
+  if(MAKENSIS)
+    add_custom_command(OUTPUT ${setup}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${packages}
+      COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DFILES=${CMAKE_RUNTIME_OUTPUT_DIRECTORY} -DOUTFILE=${setup}
+              ${PROJECT_SOURCE_DIR}/packaging/windows/tessarin.nsi
+      DEPENDS Tessarin ${PROJECT_SOURCE_DIR}/packaging/windows/tessarin.nsi
+              ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Vantorel1.x ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Vantorel2.x
+              ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tessarin.html
+      VERBATIM)
+    add_custom_target(setup_program ALL DEPENDS ${setup})
+  endif()
+  add_custom_command(OUTPUT ${zip}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${packages}
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${shipped}
+    WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    DEPENDS Tessarin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tessarin.html
+    VERBATIM)
+  add_custom_target(zip_package ALL DEPENDS ${zip})
+endif()

@@ -53,6 +53,10 @@ TEST(LaunchMode, WindowNumbersFollowTheLenientReading) {
     if (ModeLetter(text) == 'P') EXPECT_EQ(PreviewHostWindow(text), c.preview) << text;
     else EXPECT_EQ(PasswordDialogParent(text), c.passwordParent) << text;
   }
+  // The owner a settings request names, as Windows' screen saver settings write it.
+  for (const auto& [text, owner] : std::vector<std::pair<std::string, uint32_t>>{
+           {"/c:1234", 1234}, {"/c 1234", 1234}, {"/c", 0}, {"/c:", 0}, {"/c:abc", 0}, {"/C:65538", 65538}})
+    EXPECT_EQ(ConfigureOwnerWindow(text), owner) << text;
   EXPECT_EQ(LenientNumber("  -7e1"), -70);
   EXPECT_EQ(LenientNumber("1e"), 1);
   EXPECT_EQ(LenientNumber("+3"), 3);

@@ -119,6 +119,13 @@ TEST(LoadSettings, PathsCodePage932LacksAreStoredAsUtf8) {
   EXPECT_EQ(read.MusicFile, japanese);
 }
 
+TEST(WriteSettings, AFileThatCannotBeWrittenIsSaidSo) {
+  TempDir dir;
+  Settings s;
+  EXPECT_TRUE(WriteAllSettings(s, dir / "Tessarin.ini"));
+  EXPECT_FALSE(WriteAllSettings(s, dir / "no-such-folder/Tessarin.ini"));
+}
+
 TEST(WriteSettings, WritesTheExactBytesAndReadsBackTheSameValues) {
   TempDir dir;
   std::string song = dir / "a.wav";

@@ -93,3 +93,31 @@ TEST(DialogByKeyboard, ItsNameIsRightWhateverTheLocale) {
   EXPECT_EQ(Output(kBin + "/x_helper wm-name " + id), kCaption);
   d.program.Kill(SIGTERM);
 }
+
+TEST(DialogByKeyboard, SettingsThatCannotBeSavedAreSaidSoAndTheDialogStays) {
+  // The program folder read-only (as a folder the user does not own is): 設定 writes nothing,
+  // so it says so, and the dialog stays open with the choices made; ｷｬﾝｾﾙ then ends it.
+  Dialog d;
+  ASSERT_TRUE(d.x.ok());
+  d.folder.WriteSettings("惑星名=1\r\n");
+  const std::string before = testsupport::ReadFile(d.folder / "Tessarin.ini");
+  if (Shell("unshare -m true") != 0) GTEST_SKIP() << "no private mount namespace here to make the folder read-only";
+  const std::string f = d.folder.path();
+  d.program.Start({"unshare", "-m", "sh", "-c",
+                   "mount --bind " + f + " " + f + " && mount -o remount,ro,bind " + f + " " + f + " && exec " + f +
+                       "/tessarin /c"});
+  ASSERT_TRUE(WaitFor([&] { return WindowShown(kCaption); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the zoom has ended
+  auto windowsWithCaption = [] {
+    return std::atoi(Output(std::string("xdotool search --onlyvisible --name '^") + kCaption + "$' 2>/dev/null | wc -l").c_str());
+  };
+  d.Keys("Return");
+  EXPECT_TRUE(WaitFor([&] { return windowsWithCaption() >= 2; })) << "no word that the settings were not saved";
+  EXPECT_TRUE(d.program.Running());
+  d.Keys("Return");  // the message's OK
+  EXPECT_TRUE(WaitFor([&] { return windowsWithCaption() == 1; }));
+  EXPECT_TRUE(d.program.Running());  // the dialog is still there
+  d.Keys("Escape");
+  ASSERT_TRUE(d.program.WaitForExit());
+  EXPECT_EQ(testsupport::ReadFile(d.folder / "Tessarin.ini"), before);
+}
