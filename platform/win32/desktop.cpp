@@ -57,6 +57,11 @@ bool IsWindowHandle(WindowHandle window) {
   return window != 0 && IsWindow(H(window));
 }
 
+WindowHandle TopLevelOf(WindowHandle window) {
+  if (!IsWindowHandle(window)) return 0;
+  return WindowHandle(GetAncestor(H(window), GA_ROOT));
+}
+
 std::optional<Bounds> WindowRectangle(WindowHandle window) {
   RECT r{};
   if (!IsWindowHandle(window) || !GetWindowRect(H(window), &r)) return std::nullopt;

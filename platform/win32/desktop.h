@@ -29,6 +29,8 @@ double ScreenDensity();
 WindowHandle FindWindowByCaption(const std::string& caption);
 WindowHandle ForegroundWindow();
 bool IsWindowHandle(WindowHandle window);
+// The top-level window a window is part of (itself when it is one); 0 when it is no window.
+WindowHandle TopLevelOf(WindowHandle window);
 // The window's rectangle on the screen; nothing when it is no window.
 std::optional<Bounds> WindowRectangle(WindowHandle window);
 

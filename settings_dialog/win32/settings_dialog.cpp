@@ -408,8 +408,9 @@ platform::win32::CursorHandle SettingsDialog::CursorOver(platform::win32::Window
 }
 
 void ShowSettingsDialog(core::ProcessState& state) {
-  platform::win32::WindowHandle owner = core::ConfigureOwnerWindow(state.ArgumentText());
-  if (!platform::win32::IsWindowHandle(owner)) owner = 0;  // a number that names no window: no owner
+  // The top-level window of the one named (a host may name a window inside its own): no
+  // owner when the number names no window.
+  const platform::win32::WindowHandle owner = platform::win32::TopLevelOf(core::ConfigureOwnerWindow(state.ArgumentText()));
   SettingsDialog dialog(state, owner);
   dialog.Load();
   dialog.RunModal();

@@ -1,5 +1,7 @@
 #include "tests/integration/windows_program.h"
 
+#include <pwd.h>
+
 #include "platform/system/codepage.h"
 
 namespace integration {
@@ -44,6 +46,36 @@ Process WineRun::Start(const std::vector<std::string>& args, const std::vector<s
   command += " 2>>'" + ErrorLog() + "'";
   if (!outputFile.empty()) command += " >'" + outputFile + "'";
   return Process({"sh", "-c", command});
+}
+
+Process WineRun::StartAt(const std::string& unixPath, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env, const std::string& readOnly) const {
+  std::string command = "exec env " + EnvironmentOf(prefix_, x_.display());
+  for (const std::string& e : env) command += " '" + e + "'";
+  command += " wine '" + unixPath + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " 2>>'" + ErrorLog() + "'";
+  if (readOnly.empty()) return Process({"sh", "-c", command});
+  return Process({"unshare", "-m", "sh", "-c",
+                  "mount --bind '" + readOnly + "' '" + readOnly + "' && mount -o remount,ro,bind '" + readOnly + "' '" +
+                      readOnly + "' && " + command});
+}
+
+std::string WineRun::LocalAppData() const {
+  const passwd* user = getpwuid(getuid());
+  return prefix_ + "/drive_c/users/" + (user ? user->pw_name : "root") + "/AppData/Local";
+}
+
+std::string WineRun::StartMenuPrograms() const {
+  const passwd* user = getpwuid(getuid());
+  return prefix_ + "/drive_c/users/" + (user ? user->pw_name : "root") +
+         "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs";
+}
+
+std::string WineRun::Registry(const std::string& key, const std::string& value) const {
+  const std::string out = Output(EnvironmentOf(prefix_, x_.display()) + " wine reg query '" + key + "'" +
+                                 (value.empty() ? "" : " /v '" + value + "'") + " 2>/dev/null");
+  return out.find("Unable to find") != std::string::npos ? "" : out;  // reg says so on standard output
 }
 
 int WineRun::Wine(const std::string& command) const {

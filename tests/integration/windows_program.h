@@ -30,6 +30,15 @@ class WineRun {
   // the file ErrorLog() names, standard output to outputFile when one is given.
   Process Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                 const std::string& program = "Tessarin.scr", const std::string& outputFile = "") const;
+  // Starts a Windows program by its Unix path; with readOnly, inside a mount namespace where
+  // that folder cannot be written (as a folder the user does not own).
+  Process StartAt(const std::string& unixPath, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env = {}, const std::string& readOnly = "") const;
+  // The user's own folder (%LOCALAPPDATA%) and Start menu programs, as Unix paths.
+  std::string LocalAppData() const;
+  std::string StartMenuPrograms() const;
+  // What `wine reg query <key> [/v <value>]` prints; empty when the key or value is missing.
+  std::string Registry(const std::string& key, const std::string& value = "") const;
   // The prefix's system folder (C:\windows\system32).
   std::string SystemFolder() const { return prefix_ + "/drive_c/windows/system32"; }
   std::string ErrorLog() const { return logs_ / "stderr.log"; }

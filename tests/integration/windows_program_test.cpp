@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "core/settings.h"
 #include "tests/integration/windows_program.h"
 
 using namespace integration;
@@ -408,4 +410,163 @@ TEST(WindowsProgram, AModulePlantedBesideTheProgramIsNeverLoaded) {
   ASSERT_TRUE(DisplayShown()) << "the run made no device";
   EXPECT_FALSE(fs::exists(planted + ".loaded")) << "the d3d8.dll beside the program was loaded";
   EXPECT_TRUE(PressKeyUntil([&] { return !run.Running(); }));
+}
+
+// Where the program's folder cannot be written (C:\Windows\System32, Program Files), the
+// settings file and the texture files are the user's own, in %LOCALAPPDATA%\Tessarin; where it
+// can, they are beside the program. Either way 設定 keeps the settings, the next start reads
+// them, the saver draws, and nothing of a run's own stays beside the program.
+TEST(WindowsProgram, TheSettingsAndPicturesGoWhereTheUserCanWrite) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  if (Shell("unshare -m true") != 0) GTEST_SKIP() << "no private mount namespace here to make a folder read-only";
+  struct Case {
+    const char* what;
+    bool systemFolder, readOnly;
+  } cases[] = {{"a folder of the user's", false, false},
+               {"a read-only folder", false, true},
+               {"the system folder, read-only", true, true}};
+  for (const Case& c : cases) {
+    WineRun wine;
+    ASSERT_TRUE(wine.ok());
+    const std::string folder = c.systemFolder ? wine.SystemFolder() : wine.Folder();
+    if (c.systemFolder)
+      for (const char* f : {"Tessarin.scr", "Vantorel1.x", "Vantorel2.x", "Tessarin.html"})
+        fs::copy_file(wine / f, folder + "/" + f, fs::copy_options::overwrite_existing);
+    const std::string program = folder + "/Tessarin.scr", own = wine.LocalAppData() + "/Tessarin";
+    const std::string settingsFolder = c.readOnly ? own : folder, readOnly = c.readOnly ? folder : "";
+    auto texturesIn = [](const std::string& where) {
+      int n = 0;
+      for (int i = 0; i <= 12; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/Vantorel%02d.bmp", i);
+        n += fs::is_regular_file(where + name);
+      }
+      return n;
+    };
+    // 設定 with 音楽CD chosen (above ＢＧＭ無し).
+    Process dialog = wine.StartAt(program, {"/c"}, {}, readOnly);
+    ASSERT_TRUE(WaitFor([] { return WindowShown("Tessarinの設定"); }, std::chrono::seconds(60))) << c.what;
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the zoom has run
+    Shell("xdotool key --delay 200 Up Return");
+    ASSERT_TRUE(dialog.WaitForExit(std::chrono::seconds(30))) << c.what << ": the dialog did not close";
+    core::Settings saved;
+    core::LoadSettings(saved, settingsFolder + "/Tessarin.ini");
+    EXPECT_EQ(saved.MusicKind, 1) << c.what;
+    if (c.readOnly) EXPECT_FALSE(fs::exists(folder + "/Tessarin.ini")) << c.what;
+    // The saver: it draws with its pictures, written where the settings are, and reads the
+    // settings from there (the CD music is asked for).
+    Process saver = wine.StartAt(program, {"/s"}, {"TESSARIN_DEBUG=1"}, readOnly);
+    EXPECT_FALSE(ShotOnceTheSunShows(wine.x()).isNull()) << c.what << ": no Sun";
+    EXPECT_EQ(texturesIn(settingsFolder), 13) << c.what;
+    EXPECT_TRUE(PressKeyUntil([&] { return !saver.Running(); })) << c.what;
+    EXPECT_EQ(texturesIn(settingsFolder), 0) << c.what;
+    EXPECT_NE(ReadAll(wine.ErrorLog()).find("open cdaudio"), std::string::npos) << c.what;
+    // Beside the program: what was put there, and the settings only where the folder is the user's.
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_EQ(name.find(".use"), std::string::npos) << c.what << ": " << name;
+      EXPECT_FALSE(name.size() == 14 && name.rfind("Vantorel", 0) == 0) << c.what << ": " << name;
+    }
+  }
+}
+
+TEST(WindowsProgram, TheSettingsDialogIsOwnedByTheWindowThatAsksForIt) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  WineRun wine;
+  ASSERT_TRUE(wine.ok());
+  const std::string closeFile = wine / "close-host", reportFile = wine / "host-report", handleFile = wine / "host-handle";
+  Process host = wine.Start({"Z:" + closeFile, "Z:" + reportFile}, {}, "preview_host.exe", handleFile);
+  std::string handle;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        handle = ReadAll(handleFile);
+        return handle.find('\n') != std::string::npos;
+      },
+      std::chrono::seconds(60)));
+  handle = handle.substr(0, handle.find_first_of("\r\n"));
+  auto owns = [&] {
+    const std::string report = ReadAll(reportFile);
+    const size_t line = report.find("\nowns ");
+    if (line == std::string::npos) return std::string();
+    const size_t end = report.find_first_of("\r\n", line + 1);  // the host writes Windows' line ends
+    return report.substr(line + 1, end == std::string::npos ? std::string::npos : end - line - 1);
+  };
+  // As Windows' screen saver settings ask: the dialog is the host's, which takes no input meanwhile.
+  Process dialog = wine.Start({"/c:" + handle});
+  EXPECT_TRUE(WaitFor([&] { return owns() == "owns Tessarinの設定 0"; }, std::chrono::seconds(60))) << owns();
+  ASSERT_TRUE(WaitFor([] { return WindowShown("Tessarinの設定"); }, std::chrono::seconds(60)));
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the zoom has run
+  Shell("xdotool key Escape");
+  EXPECT_TRUE(dialog.WaitForExit(std::chrono::seconds(30)));
+  EXPECT_TRUE(WaitFor([&] { return owns() == "owns none 1"; }, std::chrono::seconds(30))) << owns();
+  // A number that names no window: the dialog opens as /c alone opens it.
+  Process unowned = wine.Start({"/c:1234"});
+  EXPECT_TRUE(WaitFor([] { return WindowShown("Tessarinの設定"); }, std::chrono::seconds(60)));
+  EXPECT_EQ(owns(), "owns none 1");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  Shell("xdotool key Escape");
+  EXPECT_TRUE(unowned.WaitForExit(std::chrono::seconds(30)));
+  testsupport::WriteFile(closeFile, "");
+}
+
+// The setup program, as a Windows user runs it (silently here): for this user only, the saver
+// chosen, its settings in the Start menu, an uninstall entry; the installed saver draws; the
+// uninstaller takes away all of it. And the zip holds the same four files.
+TEST(WindowsProgram, TheSetupInstallsForTheUserAndItsUninstallerLeavesNothing) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  const std::string packages = TESSARIN_BINARY_DIR "/windows/packages";
+  std::string setup, zip;
+  if (fs::exists(packages))
+    for (const fs::directory_entry& e : fs::directory_iterator(packages)) {
+      const std::string name = e.path().filename().string();
+      if (name.size() > 10 && name.substr(name.size() - 10) == "-setup.exe") setup = e.path().string();
+      if (name.size() > 12 && name.substr(name.size() - 12) == "-windows.zip") zip = e.path().string();
+    }
+  ASSERT_FALSE(zip.empty()) << "no zip in " << packages;
+  EXPECT_EQ(Output("python3 -c \"import sys, zipfile; print(' '.join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))\" " + zip),
+            "Tessarin.html Tessarin.scr Vantorel1.x Vantorel2.x");
+  if (setup.empty()) GTEST_SKIP() << "no setup program (makensis was not there)";
+  WineRun wine;
+  ASSERT_TRUE(wine.ok());
+  auto profile = [&] {  // every file and folder of the user's profile but the temporary ones
+    std::set<std::string> paths;
+    const fs::path root = fs::canonical(wine.LocalAppData() + "/../..");
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+      const std::string p = fs::relative(e.path(), root).string();
+      // The temporary folder (Wine's is the profile's Temp) is the system's to clear.
+      if (p.rfind("AppData/Local/Temp", 0) != 0 && p.rfind("Temp", 0) != 0) paths.insert(p);
+    }
+    return paths;
+  };
+  const std::set<std::string> before = profile();
+  Process install = wine.StartAt(setup, {"/S"});
+  ASSERT_TRUE(install.WaitForExit(std::chrono::seconds(60)));
+  EXPECT_EQ(install.exitCode(), 0);
+  const std::string installed = wine.LocalAppData() + "/Programs/Tessarin";
+  for (const char* f : {"Tessarin.scr", "Vantorel1.x", "Vantorel2.x", "Tessarin.html", "Uninstall.exe"})
+    EXPECT_TRUE(fs::exists(installed + "/" + f)) << f;
+  EXPECT_NE(wine.Registry("HKCU\\Control Panel\\Desktop", "SCRNSAVE.EXE").find("\\Programs\\Tessarin\\Tessarin.scr"),
+            std::string::npos);
+  const std::string uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarin";
+  EXPECT_NE(wine.Registry(uninstallKey, "DisplayName").find("Tessarin"), std::string::npos);
+  EXPECT_NE(wine.Registry(uninstallKey, "QuietUninstallString").find("Uninstall.exe\" /S"), std::string::npos);
+  EXPECT_TRUE(fs::exists(wine.StartMenuPrograms() + "/Tessarin settings.lnk"));
+  // The installed saver draws, and leaves its folder as it found it.
+  {
+    Process saver = wine.StartAt(installed + "/Tessarin.scr", {"/s"});
+    EXPECT_FALSE(ShotOnceTheSunShows(wine.x()).isNull()) << "the installed saver drew no Sun";
+    EXPECT_TRUE(PressKeyUntil([&] { return !saver.Running(); }));
+  }
+  Process uninstall = wine.StartAt(installed + "/Uninstall.exe", {"/S"});
+  ASSERT_TRUE(uninstall.WaitForExit(std::chrono::seconds(60)));
+  wine.Wine("wineserver -w");  // the uninstaller runs on from a copy of itself
+  EXPECT_FALSE(fs::exists(installed));
+  EXPECT_EQ(wine.Registry("HKCU\\Control Panel\\Desktop", "SCRNSAVE.EXE"), "");
+  EXPECT_EQ(wine.Registry(uninstallKey), "");
+  const std::set<std::string> after = profile();
+  std::vector<std::string> left, gone;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(left));
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+  EXPECT_TRUE(left.empty()) << "left behind: " << left.front();
+  EXPECT_TRUE(gone.empty()) << "taken away: " << gone.front();
 }

@@ -1,9 +1,10 @@
 // A screen-saver host for the preview test: a window with a 152 x 112 area whose handle it
 // prints (decimal, one line). Every 100 ms it writes what stands in the area to the file named
 // by its second argument ("<caption> <x> <y> <width> <height> <visible> <another process>" of
-// the area's first child, or "none"), and on a second line the window it owns ("owns
-// <caption> <host enabled>", or "owns none": a settings dialog started with its handle), and
-// it takes its window away once the file named by its first argument exists.
+// the area's first child, or "none"), and on a second line the window it owns and whether it
+// takes input ("owns <caption> <enabled>", "owns none <enabled>": a settings dialog started
+// with its handle), and it takes its window away once the file named by its first argument
+// exists.
 #include <windows.h>
 
 #include <cstdio>
@@ -47,8 +48,9 @@ void Report() {
     GetWindowTextW(search.owned, caption, 64);
     char utf8[256] = {};
     WideCharToMultiByte(CP_UTF8, 0, caption, -1, utf8, sizeof utf8, nullptr, nullptr);
-    owns = std::string("owns ") + utf8 + " " + (IsWindowEnabled(host) ? "1" : "0");
+    owns = std::string("owns ") + utf8;
   }
+  owns += IsWindowEnabled(host) ? " 1" : " 0";
   if (FILE* f = _wfopen(reportFile, L"w")) {
     std::fputs((line + "\n" + owns + "\n").c_str(), f);
     std::fclose(f);
