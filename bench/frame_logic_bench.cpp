@@ -1,14 +1,22 @@
 // What one frame's logic costs without any drawing: the device accepts every call
-// and does nothing.
+// and does nothing. It also counts the meshes a frame draws (draws/frame), which the Windows
+// benchmark's floor program draws as many times.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include "scene/scene_build.h"
 
 namespace {
 class NullTexture : public d3d::Direct3DTexture8 {};
+long draws = 0;
+
 class NullMesh : public d3d::D3DXMesh {
  public:
-  d3d::HRESULT DrawSubset(uint32_t) override { return 0; }
+  d3d::HRESULT DrawSubset(uint32_t) override {
+    ++draws;
+    return 0;
+  }
   uint32_t GetFVF() const override { return d3d::kFvfPositionNormalTex1; }
   d3d::HRESULT CloneMeshFVF(uint32_t, uint32_t, d3d::Direct3DDevice8*, std::shared_ptr<d3d::D3DXMesh>*) override {
     return d3d::E_FAIL;
@@ -75,7 +83,7 @@ void BM_FrameLogic(benchmark::State& state) {
   scene::DisplayFields fields;
   fields.Device = &device;
   fields.D3DX = &d3dx;
-  core::Settings settings{0, 0, "", -160, 0, 10, 1};
+  core::Settings settings{0, 0, "", int16_t(std::getenv("BENCH_VIEW_DISTANCE") ? std::atoi(std::getenv("BENCH_VIEW_DISTANCE")) : -160), int16_t(std::getenv("BENCH_TURN") ? std::atoi(std::getenv("BENCH_TURN")) : 0), 10, 1};
   uint32_t tick = 1000;
   scene::SceneFrame frame(fields, settings, [&] { return tick; });
   scene::RandomSequence random;
@@ -83,10 +91,12 @@ void BM_FrameLogic(benchmark::State& state) {
   d3dx.CreateFont(&device, {"Arial", 8, true}, &fields.LabelFont);
   frame.SetupCamera(1024, 384);
   frame.ArmViewpoint();
+  draws = 0;
   for (auto _ : state) {
     tick += 10;
     frame.RenderFrame();
   }
+  state.counters["draws/frame"] = double(draws) / double(state.iterations());
 }
 BENCHMARK(BM_FrameLogic);
 }  // namespace

@@ -27,6 +27,7 @@ add_subdirectory(app)
 if(TESSARIN_BUILD_TESTS)
   enable_testing()
   add_subdirectory(tests/windows)
+  add_subdirectory(bench/windows)
 endif()
 
 # The documentation page opened from the settings dialog lies beside the program.

@@ -80,6 +80,8 @@ void DisplayWindow::Load() {
   platform::LowerOwnPriority();
   // The frame timer's 10 ms need the system's timers at their finest while the run lasts.
   platform::win32::UseFineTimers(true);
+  // Direct3D is made meanwhile: the load's first step (the texture files) does not wait for it.
+  direct3d_ = std::make_unique<platform::win32::Direct3DMaker>();
   if (!session_.Load(true)) {
     // No device of either kind: the desktop is left as it was, and nothing says why but the
     // debug line.
@@ -102,7 +104,7 @@ bool DisplayWindow::CreateDevice(scene::DisplayFields& fields) {
     std::string why;
     const auto type = kind == RenderDevice::Hardware ? platform::win32::DeviceType::Hardware
                                                      : platform::win32::DeviceType::Reference;
-    device_ = platform::win32::CreateDirect3DDevice(area_.Handle(), type, &why);
+    device_ = platform::win32::CreateDirect3DDevice(area_.Handle(), type, *direct3d_, &why);
     if (device_) break;
     platform::DebugSkip("device", std::string(NameOf(kind)) + " device not available: " + why);
   }
@@ -117,6 +119,7 @@ void DisplayWindow::ReleaseDevice(scene::DisplayFields& fields) {
   fields.D3DX = nullptr;
   device_.reset();
   d3dx_.reset();
+  direct3d_.reset();
 }
 
 std::pair<int, int> DisplayWindow::AreaPixels() {

@@ -8,6 +8,7 @@
 #include "core/process_state.h"
 #include "display/display_session.h"
 #include "music/music_player.h"
+#include "platform/win32/d3d8_device.h"
 #include "platform/win32/ui.h"
 #include "scene/catalogue.h"
 
@@ -39,6 +40,7 @@ class DisplayWindow : public DisplayHost {
   core::ProcessState& state_;
   platform::win32::Window form_;
   platform::win32::Window area_;
+  std::unique_ptr<platform::win32::Direct3DMaker> direct3d_;  // made while the texture files are written
   std::unique_ptr<d3d::Direct3DDevice8> device_;
   std::unique_ptr<d3d::D3DX8> d3dx_;
   DisplaySession session_;

@@ -1,6 +1,7 @@
 #include "platform/win32/d3d8_device.h"
 
 #include <cstring>
+#include <thread>
 
 #include "platform/system/debug_log.h"
 #include "platform/win32/d3d8_api.h"
@@ -30,12 +31,31 @@ std::string Status(const char* what, HRESULT hr) {
 }
 }  // namespace
 
-std::unique_ptr<d3d::Direct3DDevice8> CreateDirect3DDevice(uintptr_t window, DeviceType type, std::string* why) {
-  Direct3DCreate8Function create = Direct3DCreate8Entry(why);
-  if (create == nullptr) return nullptr;
-  ComPtr<IDirect3D8> direct3d(create(D3D_SDK_VERSION));
+struct Direct3DMaker::State {
+  std::string why;
+  ComPtr<IDirect3D8> direct3d;
+  std::thread making;
+};
+
+Direct3DMaker::Direct3DMaker() : s_(std::make_unique<State>()) {
+  s_->making = std::thread([state = s_.get()] {
+    Direct3DCreate8Function create = Direct3DCreate8Entry(&state->why);
+    if (create == nullptr) return;
+    state->direct3d = ComPtr<IDirect3D8>(create(D3D_SDK_VERSION));
+    if (!state->direct3d) state->why = "Direct3DCreate8 gave nothing";
+  });
+}
+
+Direct3DMaker::~Direct3DMaker() {
+  if (s_->making.joinable()) s_->making.join();
+}
+
+std::unique_ptr<d3d::Direct3DDevice8> CreateDirect3DDevice(uintptr_t window, DeviceType type, Direct3DMaker& maker,
+                                                           std::string* why) {
+  if (maker.s_->making.joinable()) maker.s_->making.join();
+  const ComPtr<IDirect3D8>& direct3d = maker.s_->direct3d;
   if (!direct3d) {
-    *why = "Direct3DCreate8 gave nothing";
+    *why = maker.s_->why;
     return nullptr;
   }
   D3DDISPLAYMODE mode{};
@@ -77,7 +97,7 @@ std::unique_ptr<d3d::Direct3DDevice8> CreateDirect3DDevice(uintptr_t window, Dev
                                       std::to_string(viewport.Height) + ", vertices processed by " +
                                       (hardwareVertices ? "the device" : "software"));
   }
-  return std::make_unique<D3D8Device>(std::move(direct3d), std::move(device));
+  return std::make_unique<D3D8Device>(direct3d, std::move(device));
 }
 
 D3D8Device::D3D8Device(ComPtr<IDirect3D8> direct3d, ComPtr<IDirect3DDevice8> device)
