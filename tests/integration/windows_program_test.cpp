@@ -135,18 +135,23 @@ TEST(WindowsProgram, TheSaverDrawsTheBandAsTheLinuxBuildDoes) {
 TEST(WindowsProgram, TheSettingsDialogMatchesTheLinuxDialog) {
   SKIP_WITHOUT_WINDOWS_BUILD();
   auto shotOfDialog = [](const XServer& x, QPoint* origin) {
-    QImage shot;
-    // The outer panel's top row is (0, 0, 30); its banner's first row sits 136 rows below.
+    QImage shot, before;
+    // The outer panel's top row is (0, 0, 30); its banner's first row sits 136 rows below. The
+    // dialog is taken once it is found twice at the same place with the same pixels: painted
+    // whole (a loaded machine paints its controls one by one after the zoom).
     const bool found = WaitFor(
         [&] {
+          before = shot;
           shot = x.Screenshot();
           if (shot.isNull()) return false;
           for (int y = 0; y < shot.height() - 411; ++y)
             for (int x0 = 0; x0 < shot.width() - 423; ++x0)
               if ((shot.pixel(x0, y) & 0xFFFFFF) == 0x00001E && (shot.pixel(x0 + 422, y) & 0xFFFFFF) == 0x00001E &&
                   (shot.pixel(x0, y + 1) & 0xFFFFFF) != 0x00001E && (shot.pixel(x0, y - 1) & 0xFFFFFF) != 0x00001E) {
+                const bool same = !before.isNull() && QPoint(x0, y) == *origin &&
+                                  before.copy(x0, y, 424, 412) == shot.copy(x0, y, 424, 412);
                 *origin = QPoint(x0, y);
-                return true;
+                return same;
               }
           return false;
         },
@@ -452,7 +457,9 @@ TEST(WindowsProgram, TheSettingsAndPicturesGoWhereTheUserCanWrite) {
     core::Settings saved;
     core::LoadSettings(saved, settingsFolder + "/Tessarin.ini");
     EXPECT_EQ(saved.MusicKind, 1) << c.what;
-    if (c.readOnly) EXPECT_FALSE(fs::exists(folder + "/Tessarin.ini")) << c.what;
+    if (c.readOnly) {
+      EXPECT_FALSE(fs::exists(folder + "/Tessarin.ini")) << c.what;
+    }
     // The saver: it draws with its pictures, written where the settings are, and reads the
     // settings from there (the CD music is asked for).
     Process saver = wine.StartAt(program, {"/s"}, {"TESSARIN_DEBUG=1"}, readOnly);
