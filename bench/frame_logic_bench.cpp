@@ -1,9 +1,7 @@
 // What one frame's logic costs without any drawing: the device accepts every call
-// and does nothing. It also counts the meshes a frame draws (draws/frame), which the Windows
-// benchmark's floor program draws as many times.
+// and does nothing. It also counts the meshes a frame draws (draws/frame): what the Windows
+// benchmark's floor program (bench/windows/floor_d3d8.cpp) draws too.
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 #include "scene/scene_build.h"
 
@@ -83,7 +81,7 @@ void BM_FrameLogic(benchmark::State& state) {
   scene::DisplayFields fields;
   fields.Device = &device;
   fields.D3DX = &d3dx;
-  core::Settings settings{0, 0, "", int16_t(std::getenv("BENCH_VIEW_DISTANCE") ? std::atoi(std::getenv("BENCH_VIEW_DISTANCE")) : -160), int16_t(std::getenv("BENCH_TURN") ? std::atoi(std::getenv("BENCH_TURN")) : 0), 10, 1};
+  core::Settings settings{0, 0, "", -160, 0, 10, 1};
   uint32_t tick = 1000;
   scene::SceneFrame frame(fields, settings, [&] { return tick; });
   scene::RandomSequence random;
