@@ -56,6 +56,21 @@ std::string ReadAll(const std::string& path) {
   return testsupport::ReadFile(path);
 }
 
+// The test's host window (preview_host.exe): the handle it prints, the file it reports what
+// stands in and over it to, and the file that makes it go.
+struct Host {
+  std::string closeFile, reportFile, handle;
+  Process process;
+  explicit Host(const WineRun& wine) : closeFile(wine / "close-host"), reportFile(wine / "host-report") {
+    const std::string handleFile = wine / "host-handle";
+    process = wine.Start({"Z:" + closeFile, "Z:" + reportFile}, {}, "preview_host.exe", handleFile);
+    if (WaitFor([&] { return ReadAll(handleFile).find('\n') != std::string::npos; }, std::chrono::seconds(60))) {
+      handle = ReadAll(handleFile);
+      handle = handle.substr(0, handle.find_first_of("\r\n"));
+    }
+  }
+};
+
 // The display is shown (its window mapped, its start finished) and has the keyboard.
 bool DisplayShown() {
   return WaitFor([] { return WindowShown("Vantorel_Main"); }, std::chrono::seconds(60));
@@ -272,17 +287,10 @@ TEST(WindowsProgram, ThePreviewBecomesAChildOfTheHostAndEndsWithIt) {
   SKIP_WITHOUT_WINDOWS_BUILD();
   WineRun wine;
   ASSERT_TRUE(wine.ok());
-  const std::string closeFile = wine / "close-host", reportFile = wine / "host-report", handleFile = wine / "host-handle";
   // The host's area: 152 x 112 at (20, 30) of its window.
-  Process host = wine.Start({"Z:" + closeFile, "Z:" + reportFile}, {}, "preview_host.exe", handleFile);
-  std::string handle;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        handle = ReadAll(handleFile);
-        return handle.find('\n') != std::string::npos;
-      },
-      std::chrono::seconds(60)));
-  handle = handle.substr(0, handle.find_first_of("\r\n"));
+  Host host(wine);
+  ASSERT_FALSE(host.handle.empty());
+  const std::string &handle = host.handle, &reportFile = host.reportFile, &closeFile = host.closeFile;
   Process preview = wine.Start({"/p", handle});
   std::string report;
   EXPECT_TRUE(WaitFor(
@@ -481,16 +489,9 @@ TEST(WindowsProgram, TheSettingsDialogIsOwnedByTheWindowThatAsksForIt) {
   SKIP_WITHOUT_WINDOWS_BUILD();
   WineRun wine;
   ASSERT_TRUE(wine.ok());
-  const std::string closeFile = wine / "close-host", reportFile = wine / "host-report", handleFile = wine / "host-handle";
-  Process host = wine.Start({"Z:" + closeFile, "Z:" + reportFile}, {}, "preview_host.exe", handleFile);
-  std::string handle;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        handle = ReadAll(handleFile);
-        return handle.find('\n') != std::string::npos;
-      },
-      std::chrono::seconds(60)));
-  handle = handle.substr(0, handle.find_first_of("\r\n"));
+  Host host(wine);
+  ASSERT_FALSE(host.handle.empty());
+  const std::string &handle = host.handle, &reportFile = host.reportFile, &closeFile = host.closeFile;
   auto owns = [&] {
     const std::string report = ReadAll(reportFile);
     const size_t line = report.find("\nowns ");
