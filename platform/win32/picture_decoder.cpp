@@ -10,6 +10,7 @@
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 8192
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -22,6 +23,7 @@
 namespace platform {
 namespace {
 constexpr int kDefaultDotsPerMeter = 3780;  // 96 per inch
+constexpr int64_t kLargestPicturePixels = 4 << 20;
 
 int DotsPerMeter(int units, int density) {
   if (density <= 0) return kDefaultDotsPerMeter;
@@ -83,6 +85,11 @@ bool SafeForJpegReader(std::span<const uint8_t> b) {
 std::optional<Pixels> DecodePicture(std::span<const uint8_t> stored) {
   if (stored.empty() || stored.size() > size_t(INT32_MAX) || !SafeForJpegReader(stored)) return std::nullopt;
   int width = 0, height = 0, channels = 0;
+  // The program's pictures are at most a megapixel: a header that claims far more is refused
+  // before anything is made for it (a few bytes can claim gigabytes).
+  if (!stbi_info_from_memory(stored.data(), int(stored.size()), &width, &height, &channels) ||
+      int64_t(width) * int64_t(height) > kLargestPicturePixels)
+    return std::nullopt;
   stbi_uc* rgba = stbi_load_from_memory(stored.data(), int(stored.size()), &width, &height, &channels, 4);
   if (rgba == nullptr) return std::nullopt;
   Pixels p;

@@ -45,6 +45,11 @@ TEST(PictureDecoder, RefusesJpegsItsReaderCannotReadSafely) {
   std::vector<uint8_t> progressive = good;
   progressive[MarkerAt(progressive, 0xC0) + 1] = 0xC2;
   EXPECT_FALSE(platform::DecodePicture(progressive));
+  // A frame claiming 8000 x 8000 pixels: far more than any picture the program carries.
+  std::vector<uint8_t> huge = good;
+  const size_t frame = MarkerAt(huge, 0xC0);
+  huge[frame + 5] = 0x1F, huge[frame + 6] = 0x40, huge[frame + 7] = 0x1F, huge[frame + 8] = 0x40;
+  EXPECT_FALSE(platform::DecodePicture(huge));
   // Cut short.
   EXPECT_FALSE(platform::DecodePicture(std::vector<uint8_t>(good.begin(), good.begin() + 40)));
 }
