@@ -1,9 +1,10 @@
 /* Counts the frames a program shows when its GL presents through Mesa's software path, as
  * Wine's Direct3D does on llvmpipe (an LD_PRELOAD shim does not see Wine's glXSwapBuffers):
  * preloaded, it wraps XShmPutImage and XPutImage and counts the images put of at least
- * PUTCOUNT_FRAME_PIXELS pixels (default 300000: a band of 1024 x 384). It also notes the first
- * image of at least PUTCOUNT_SCREEN_PIXELS (default 700000: the whole screen, as a window that
- * covers it is first painted). Into the file PUTCOUNT_OUT, now and then and at the end:
+ * PUTCOUNT_FRAME_PIXELS pixels (default 300000: a band of 1024 x 384) and less than
+ * PUTCOUNT_SCREEN_PIXELS (default 700000). It also notes the first image of at least
+ * PUTCOUNT_SCREEN_PIXELS: the whole screen, as a window that covers it is first painted (a
+ * frame is drawn in the band, never over the whole screen). Into the file PUTCOUNT_OUT, now and then and at the end:
  * "<frames> <first frame> <last frame> <first whole screen>", times in seconds since the
  * process started (-1 when there was none). */
 #define _GNU_SOURCE
@@ -41,9 +42,12 @@ static void Report(void) {
 static void Count(unsigned w, unsigned h) {
   const long pixels = (long)w * (long)h;
   const double now = Now();
-  if (pixels >= screenPixels && screen < 0) {
-    screen = now;
-    Report();
+  if (pixels >= screenPixels) {
+    if (screen < 0) {
+      screen = now;
+      Report();
+    }
+    return;
   }
   if (pixels < framePixels) return;
   last = now;

@@ -8,6 +8,8 @@
 #                                  one short run (the test command's), regression inputs first;
 #                                  a fixed seed and number of inputs, so every machine replays
 #                                  the same inputs (the long runs explore at random)
+#   scripts/fuzz.sh one <target> [seconds]
+#                                  one long run of one target (after a fix, say)
 # A crash or leak is saved under tests/fuzz/regressions/<target>/; keep it there once fixed.
 # Leaks are looked for in every run; the few inside system libraries that cannot be mended are
 # named, one a line, in tests/fuzz/leaks.supp.
@@ -77,5 +79,6 @@ case "${1:-run}" in
   build) build ;;
   smoke) run_one "$2" "${3:-10}" -seed=1 -runs=5000 ;;
   run) build; run_all "${2:-300}" ;;
-  *) echo "usage: $0 build | run [seconds] | smoke <target> [seconds]" >&2; exit 2 ;;
+  one) build; run_one "$2" "${3:-300}" ;;
+  *) echo "usage: $0 build | run [seconds] | smoke <target> [seconds] | one <target> [seconds]" >&2; exit 2 ;;
 esac

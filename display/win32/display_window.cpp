@@ -82,20 +82,24 @@ void DisplayWindow::Load() {
   platform::win32::UseFineTimers(true);
   // Direct3D is made meanwhile: the load's first step (the texture files) does not wait for it.
   direct3d_ = std::make_unique<platform::win32::Direct3DMaker>();
+  // The screen goes black at once, not after the load's second or so (making Direct3D takes
+  // most of it under Wine); the drawing band follows when there is something to draw in it.
+  form_.Show();
+  form_.MakeTopmost();
+  platform::win32::PutPaintOnScreen();
   if (!session_.Load(true)) {
     // No device of either kind: the desktop is left as it was, and nothing says why but the
     // debug line.
     platform::DebugSkip("display", "no rendering device could be created");
+    form_.Hide();
     session_.Unload();
     while (ShowCursor(true) < 0) {
     }
     SetSaverRunning(false);
     EndProcess(1);
   }
-  form_.Show();
   area_.Show();
   area_.Focus();
-  form_.MakeTopmost();
 }
 
 bool DisplayWindow::CreateDevice(scene::DisplayFields& fields) {

@@ -1,6 +1,7 @@
 // The stored pictures decoded on Windows, by stb_image (sequential JPEG, PNG).
 // The density a JPEG's JFIF header gives is kept, as Qt keeps it on Linux, so the bitmap files
 // written from it carry the same header; without one, 96 pixels per inch as Qt assumes.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/desktop/picture_storage.h"
@@ -48,8 +49,11 @@ void ReadJfifDensity(std::span<const uint8_t> b, Pixels& p) {
 // decoder has faults of its own; the program's pictures are all baseline. Anything that is
 // not a JPEG is left to the PNG reader.
 bool SafeForJpegReader(std::span<const uint8_t> b) {
-  if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;
-  size_t at = 2;
+  // The reader takes any run of fill bytes (0xFF) before the start-of-image marker.
+  size_t at = 0;
+  while (at < b.size() && b[at] == 0xFF) ++at;
+  if (at == 0 || at == b.size() || b[at] != 0xD8) return true;
+  ++at;
   while (at + 2 <= b.size()) {
     if (b[at] != 0xFF) return false;
     const uint8_t marker = b[at + 1];
@@ -80,10 +84,27 @@ bool SafeForJpegReader(std::span<const uint8_t> b) {
   }
   return false;
 }
+
+// Whether every chunk of a PNG lies inside the file. The reader makes room for a chunk's
+// image data by the length the chunk claims before reading it: a few bytes could claim
+// gigabytes. Anything that is not a PNG is left to the JPEG reader.
+bool SafeForPngReader(std::span<const uint8_t> b) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() < 8 || !std::equal(kSignature, kSignature + 8, b.begin())) return true;
+  size_t at = 8;
+  while (at + 12 <= b.size()) {
+    const size_t length = size_t(b[at]) << 24 | size_t(b[at + 1]) << 16 | size_t(b[at + 2]) << 8 | b[at + 3];
+    if (length > b.size() - at - 12) return false;
+    if (std::equal(b.begin() + long(at) + 4, b.begin() + long(at) + 8, "IEND")) return true;
+    at += 12 + length;
+  }
+  return false;
+}
 }  // namespace
 
 std::optional<Pixels> DecodePicture(std::span<const uint8_t> stored) {
-  if (stored.empty() || stored.size() > size_t(INT32_MAX) || !SafeForJpegReader(stored)) return std::nullopt;
+  if (stored.empty() || stored.size() > size_t(INT32_MAX) || !SafeForJpegReader(stored) || !SafeForPngReader(stored))
+    return std::nullopt;
   int width = 0, height = 0, channels = 0;
   // The program's pictures are at most a megapixel: a header that claims far more is refused
   // before anything is made for it (a few bytes can claim gigabytes).

@@ -564,6 +564,13 @@ int RunMessageLoop(WindowHandle dialog, const std::function<bool()>& done) {
   return 0;
 }
 
+void PutPaintOnScreen() {
+  // Looking at the queue without taking anything from it is what lets the system put what was
+  // painted on the screen (Wine does it there); no message is handled.
+  MSG message;
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 void Quit(int code) {
   PostQuitMessage(code);
 }

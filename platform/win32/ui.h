@@ -191,6 +191,9 @@ int RunMessageLoop(WindowHandle dialog = 0, const std::function<bool()>& done = 
 // dialog stands over).
 void EnableInput(WindowHandle window, bool enabled);
 void Quit(int code);
+// What was painted reaches the screen now, with no message handled (while a long step runs
+// before the message loop).
+void PutPaintOnScreen();
 
 CursorHandle MakeCursor(const Pixels& picture, int hotX, int hotY);
 void SetCursor(CursorHandle cursor);

@@ -45,6 +45,9 @@ TEST(PictureDecoder, RefusesJpegsItsReaderCannotReadSafely) {
   std::vector<uint8_t> progressive = good;
   progressive[MarkerAt(progressive, 0xC0) + 1] = 0xC2;
   EXPECT_FALSE(platform::DecodePicture(progressive));
+  // The same behind fill bytes, which the reader skips before the start of the image.
+  progressive.insert(progressive.begin(), 6, uint8_t(0xFF));
+  EXPECT_FALSE(platform::DecodePicture(progressive));
   // A frame claiming 8000 x 8000 pixels: far more than any picture the program carries.
   std::vector<uint8_t> huge = good;
   const size_t frame = MarkerAt(huge, 0xC0);
@@ -52,4 +55,19 @@ TEST(PictureDecoder, RefusesJpegsItsReaderCannotReadSafely) {
   EXPECT_FALSE(platform::DecodePicture(huge));
   // Cut short.
   EXPECT_FALSE(platform::DecodePicture(std::vector<uint8_t>(good.begin(), good.begin() + 40)));
+}
+
+TEST(PictureDecoder, RefusesPngsWhoseChunksReachPastTheirEnd) {
+  const std::vector<uint8_t> good = Bytes(assets::Picture("hand.png"));
+  ASSERT_TRUE(platform::DecodePicture(good));
+  size_t idat = 0;
+  for (size_t i = 8; i + 8 <= good.size(); ++i)
+    if (std::equal(good.begin() + long(i) + 4, good.begin() + long(i) + 8, "IDAT")) idat = i;
+  ASSERT_NE(idat, 0u);
+  // The image data claiming 1.5 GB: refused without making room for it.
+  std::vector<uint8_t> claims = good;
+  claims[idat] = 0x5D, claims[idat + 1] = 0x00, claims[idat + 2] = 0x00, claims[idat + 3] = 0x00;
+  EXPECT_FALSE(platform::DecodePicture(claims));
+  // No end chunk.
+  EXPECT_FALSE(platform::DecodePicture(std::vector<uint8_t>(good.begin(), good.end() - 12)));
 }
