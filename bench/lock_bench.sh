@@ -7,16 +7,8 @@
 #        folder measures an older build, e.g. a worktree of an earlier commit)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs="${1:-10}" build="$(cd "${2:-build}" && pwd)"
-helper="$PWD/build/bin/x_helper"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"; kill $(jobs -p) 2>/dev/null || true' EXIT
-mkdir -p "$work/prog" "$work/config/tessarin" "$work/runtime"
-chmod 700 "$work/runtime"
-for f in tessarin Vantorel1.x Vantorel2.x; do ln -s "$build/bin/$f" "$work/prog/$f"; done
-printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\desktop]\n"ScreenSaveUsePassword"=dword:00000001\n' \
-  > "$work/config/tessarin/user.reg"
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+runs="${1:-10}"
+source bench/locked_run.sh "${2:-build}"
 times=()
 for run in $(seq 1 "$runs"); do
   Xvfb :77 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 & xvfb=$!

@@ -6,16 +6,8 @@
 # Usage: bench/lock_wakeups.sh [seconds] [build folder]   (default 60 and build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-60}" build="$(cd "${2:-build}" && pwd)"
-helper="$PWD/build/bin/x_helper"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"; kill $(jobs -p) 2>/dev/null || true' EXIT
-mkdir -p "$work/prog" "$work/config/tessarin" "$work/runtime"
-chmod 700 "$work/runtime"
-for f in tessarin Vantorel1.x Vantorel2.x; do ln -s "$build/bin/$f" "$work/prog/$f"; done
-printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\desktop]\n"ScreenSaveUsePassword"=dword:00000001\n' \
-  > "$work/config/tessarin/user.reg"
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+seconds="${1:-60}"
+source bench/locked_run.sh "${2:-build}"
 Xvfb :78 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 & xvfb=$!
 export DISPLAY=:78
 until "$helper" grab 2>/dev/null; do sleep 0.05; done
