@@ -441,7 +441,7 @@ TEST(Lock, NoOtherClientCanMoveHideDestroyOrComeAboveTheCover) {
       // A window raised every millisecond never shows through the overlay.
       Process storm;
       storm.Start({kBin + "/x_helper", "raise-storm", "0xFF00FF"}, dir / "storm");
-      std::this_thread::sleep_for(milliseconds(300));
+      ASSERT_TRUE(WaitFor([&] { return !Output("cat " + dir / "storm").empty(); }));  // mapped, raising
       for (int i = 0; i < 15; ++i) EXPECT_TRUE(l.CoverShown()) << i;
     }
     EXPECT_EQ(l.KeysBehind(), "");
@@ -456,12 +456,14 @@ TEST(Lock, ASecondScreenIsCoveredToo) {
   Process popup;
   testsupport::TempDir dir;
   popup.Start({"env", "DISPLAY=" + second, kBin + "/x_helper", "popup", "0xFF00FF", "800", "600"}, dir / "id");
-  std::this_thread::sleep_for(milliseconds(500));
   auto secondShot = [&] {
     Shell("import -display " + second + " -window root " + dir / "second.png" + " 2>/dev/null");
     return QImage(QString::fromStdString(dir / "second.png"));
   };
-  ASSERT_TRUE(Shows(secondShot(), IsMagenta));
+  ASSERT_TRUE(WaitFor([&] {
+    QImage shot = secondShot();
+    return !shot.isNull() && Shows(shot, IsMagenta);
+  }));
   l.Start();
   ASSERT_TRUE(l.Locked());
   EXPECT_TRUE(WaitFor([&] {
@@ -481,8 +483,7 @@ TEST(Lock, LostGrabsAreTakenBackOnTheEventThatSaysSo) {
   ASSERT_TRUE(l.SceneShown());
   for (int i = 0; i < 3; ++i) {
     Intruder::BreakGrabsAndType();
-    std::this_thread::sleep_for(milliseconds(200));
-    EXPECT_TRUE(l.GrabHeldByLock()) << i;
+    EXPECT_TRUE(WaitFor([&] { return l.GrabHeldByLock(); })) << i;
   }
   EXPECT_EQ(l.KeysBehind(), "");
   l.End();
@@ -642,8 +643,7 @@ TEST(Lock, AFaultyPamModuleNeverOpensItNorLetsItsHoldGo) {
   Intruder intruder;
   intruder.MapWindow();
   Intruder::BreakGrabsAndType();
-  std::this_thread::sleep_for(milliseconds(500));
-  EXPECT_TRUE(l.GrabHeldByLock());
+  EXPECT_TRUE(WaitFor([&] { return l.GrabHeldByLock(); }));
   EXPECT_TRUE(l.CoverShown());
   l.SetMode("normal");
   l.Key("Escape");  // gives up the attempt that hangs
@@ -664,8 +664,7 @@ TEST(Lock, AFaultyPamModuleNeverOpensItNorLetsItsHoldGo) {
   Intruder other;
   other.MapWindow();
   Intruder::BreakGrabsAndType();
-  std::this_thread::sleep_for(milliseconds(300));
-  EXPECT_TRUE(slow.GrabHeldByLock());
+  EXPECT_TRUE(WaitFor([&] { return slow.GrabHeldByLock(); }));
   EXPECT_TRUE(slow.CoverShown());
   EXPECT_TRUE(slow.Unlocks(seconds(12)));
   EXPECT_EQ(slow.KeysBehind(), "");
