@@ -257,10 +257,7 @@ class D3D8Font : public d3d::D3DXFont {
     if (w <= 0 || h <= 0 || text.empty()) return D3D_OK;
     IDirect3DTexture8* texture = Rendered(text, colour, w, h);
     if (texture == nullptr) return D3DERR_OUTOFVIDEOMEMORY;
-    D3DSURFACE_DESC size{};
-    texture->GetLevelDesc(0, &size);
-    return DrawOverFrame(texture, float(rect.left), float(rect.top), float(w), float(h), float(w) / float(size.Width),
-                         float(h) / float(size.Height));
+    return DrawOverFrame(texture, float(rect.left), float(rect.top));
   }
 
  private:
@@ -339,16 +336,27 @@ class D3D8Font : public d3d::D3DXFont {
     return texture;
   }
 
-  // The texture's picture at a pixel position of the frame, 1:1, alpha blended, without depth,
-  // light or culling; the device's own states are put back afterwards.
-  HRESULT DrawOverFrame(IDirect3DTexture8* texture, float x, float y, float w, float h, float u, float v) {
+  // The whole texture at a pixel position of the frame, 1:1, alpha blended, without depth,
+  // light or culling; the device's own states are put back afterwards. Past the text the
+  // texture is clear, so the text is clipped where it was made.
+  //
+  // The quad is one square in a buffer made once, placed by the transforms: vertices from
+  // the program's memory, or a buffer written every time, would make the device keep a
+  // second store for such uploads (64 MB under Wine).
+  HRESULT DrawOverFrame(IDirect3DTexture8* texture, float x, float y) {
     IDirect3DDevice8* d = device_->device();
+    if (!square_ && !MakeSquare()) return D3DERR_OUTOFVIDEOMEMORY;
+    D3DSURFACE_DESC size{};
+    texture->GetLevelDesc(0, &size);
+    D3DVIEWPORT8 viewport{};
+    d->GetViewport(&viewport);
+    if (viewport.Width == 0 || viewport.Height == 0) return D3D_OK;
     struct SavedState {
       D3DRENDERSTATETYPE state;
       DWORD value;
     } saved[] = {{D3DRS_ALPHABLENDENABLE, TRUE}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
                  {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRS_ZENABLE, D3DZB_FALSE},
-                 {D3DRS_LIGHTING, FALSE}, {D3DRS_CULLMODE, D3DCULL_NONE}};
+                 {D3DRS_LIGHTING, FALSE}, {D3DRS_CULLMODE, D3DCULL_NONE}, {D3DRS_FOGENABLE, FALSE}};
     for (SavedState& s : saved) {
       DWORD old = 0;
       d->GetRenderState(s.state, &old);
@@ -363,20 +371,35 @@ class D3D8Font : public d3d::D3DXFont {
     d->GetVertexShader(&shader);
     ComPtr<IDirect3DBaseTexture8> oldTexture;
     d->GetTexture(0, oldTexture.out());
+    ComPtr<IDirect3DVertexBuffer8> oldStream;
+    UINT oldStride = 0;
+    d->GetStreamSource(0, oldStream.out(), &oldStride);
+    D3DMATRIX oldWorld{}, oldView{}, oldProjection{};
+    d->GetTransform(D3DTS_WORLD, &oldWorld);
+    d->GetTransform(D3DTS_VIEW, &oldView);
+    d->GetTransform(D3DTS_PROJECTION, &oldProjection);
+
     d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     d->SetTexture(0, texture);
-    struct ScreenVertex {
-      float x, y, z, rhw, u, v;
-    };
     // Pixel centres lie on whole numbers: half a pixel back puts texel onto pixel.
-    const float left = x - 0.5f, top = y - 0.5f;
-    const ScreenVertex quad[4] = {{left, top, 0, 1, 0, 0}, {left + w, top, 0, 1, u, 0},
-                                  {left, top + h, 0, 1, 0, v}, {left + w, top + h, 0, 1, u, v}};
-    d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
-    const HRESULT hr = d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    const D3DMATRIX world = Placement(x - 0.5f - float(viewport.X), y - 0.5f - float(viewport.Y), float(size.Width),
+                                      float(size.Height));
+    const D3DMATRIX identity = Placement(0, 0, 1, 1);
+    const D3DMATRIX pixels = PixelsToClip(float(viewport.Width), float(viewport.Height));
+    d->SetTransform(D3DTS_WORLD, &world);
+    d->SetTransform(D3DTS_VIEW, &identity);
+    d->SetTransform(D3DTS_PROJECTION, &pixels);
+    d->SetVertexShader(kSquareFvf);
+    d->SetStreamSource(0, square_.get(), sizeof(SquareVertex));
+    const HRESULT hr = d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+
+    d->SetStreamSource(0, oldStream.get(), oldStride);
+    d->SetTransform(D3DTS_WORLD, &oldWorld);
+    d->SetTransform(D3DTS_VIEW, &oldView);
+    d->SetTransform(D3DTS_PROJECTION, &oldProjection);
     d->SetTexture(0, oldTexture.get());
     d->SetVertexShader(shader);
     d->SetTextureStageState(0, D3DTSS_COLOROP, colourOp);
@@ -387,8 +410,44 @@ class D3D8Font : public d3d::D3DXFont {
     return hr;
   }
 
+  struct SquareVertex {
+    float x, y, z, u, v;
+  };
+  static constexpr DWORD kSquareFvf = D3DFVF_XYZ | D3DFVF_TEX1;
+
+  bool MakeSquare() {
+    const SquareVertex square[4] = {{0, 0, 0.5f, 0, 0}, {1, 0, 0.5f, 1, 0}, {0, 1, 0.5f, 0, 1}, {1, 1, 0.5f, 1, 1}};
+    BYTE* to = nullptr;
+    if (FAILED(device_->device()->CreateVertexBuffer(sizeof square, D3DUSAGE_WRITEONLY, kSquareFvf, D3DPOOL_MANAGED,
+                                                     square_.out())) ||
+        FAILED(square_->Lock(0, 0, &to, 0))) {
+      square_ = {};
+      return false;
+    }
+    std::memcpy(to, square, sizeof square);
+    square_->Unlock();
+    return true;
+  }
+
+  // The unit square scaled to w x h pixels with its corner at (x, y).
+  static D3DMATRIX Placement(float x, float y, float w, float h) {
+    D3DMATRIX m{};
+    m._11 = w, m._22 = h, m._33 = 1, m._44 = 1;
+    m._41 = x, m._42 = y;
+    return m;
+  }
+
+  // Pixels of a viewport, y down, to clip space, y up.
+  static D3DMATRIX PixelsToClip(float width, float height) {
+    D3DMATRIX m{};
+    m._11 = 2 / width, m._22 = -2 / height, m._33 = 1, m._44 = 1;
+    m._41 = -1, m._42 = 1;
+    return m;
+  }
+
   D3D8Device* device_;
   std::shared_ptr<bool> alive_;
+  ComPtr<IDirect3DVertexBuffer8> square_;
   HFONT font_ = nullptr;
   std::map<std::tuple<std::string, d3d::D3DCOLOR, int, int>, ComPtr<IDirect3DTexture8>> cache_;
 };
