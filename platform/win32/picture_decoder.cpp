@@ -44,16 +44,29 @@ void ReadJfifDensity(std::span<const uint8_t> b, Pixels& p) {
 }
 
 // Whether a JPEG is one stb_image 2.27 (Debian 12's) reads safely: a sequential (baseline or
-// extended) frame, every Huffman table of at most 256 codes. That version writes past its
-// tables for a table that declares more (its successor checks it), and its progressive
-// decoder has faults of its own; the program's pictures are all baseline. Anything that is
-// not a JPEG is left to the PNG reader.
+// extended) frame, every Huffman table of at most 256 codes, every scan coded with tables
+// defined before it. That version writes past its tables for a table that declares more (its
+// successor checks it), decodes with whatever memory an undefined table holds, and its
+// progressive decoder has faults of its own; the program's pictures are all baseline.
+// Anything that is not a JPEG is left to the PNG reader.
+bool ScanTablesDefined(std::span<const uint8_t> header, unsigned definedTables) {
+  if (header.empty()) return false;
+  const size_t components = header[0];
+  if (header.size() < 1 + 2 * components) return false;
+  for (size_t c = 0; c < components; ++c) {
+    const unsigned tables = header[2 + 2 * c], dc = tables >> 4, ac = tables & 15;
+    if (dc > 3 || ac > 3 || !(definedTables >> dc & 1) || !(definedTables >> (4 + ac) & 1)) return false;
+  }
+  return true;
+}
+
 bool SafeForJpegReader(std::span<const uint8_t> b) {
   // The reader takes any run of fill bytes (0xFF) before the start-of-image marker.
   size_t at = 0;
   while (at < b.size() && b[at] == 0xFF) ++at;
   if (at == 0 || at == b.size() || b[at] != 0xD8) return true;
   ++at;
+  unsigned definedTables = 0;  // bits 0-3: DC tables 0-3, bits 4-7: AC tables 0-3
   while (at + 2 <= b.size()) {
     if (b[at] != 0xFF) return false;
     const uint8_t marker = b[at + 1];
@@ -74,9 +87,12 @@ bool SafeForJpegReader(std::span<const uint8_t> b) {
         size_t codes = 0;
         for (size_t i = 1; i <= 16; ++i) codes += b[t + i];
         if (codes > 256) return false;
+        const unsigned tableClass = b[t] >> 4, tableId = b[t] & 15;
+        if (tableClass <= 1 && tableId <= 3) definedTables |= 1u << (tableClass * 4 + tableId);
         t += 17 + codes;
       }
     }
+    if (marker == 0xDA && !ScanTablesDefined(b.subspan(at + 4, length - 2), definedTables)) return false;
     at += 2 + length;
     if (marker == 0xDA) {  // the scan's coded data, up to the next marker
       while (at + 1 < b.size() && !(b[at] == 0xFF && b[at + 1] != 0 && (b[at + 1] < 0xD0 || b[at + 1] > 0xD7))) ++at;

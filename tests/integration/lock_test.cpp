@@ -43,7 +43,39 @@ bool Shows(const QImage& shot, bool (*colour)(QRgb)) {
   return false;
 }
 
+// pam_wrapper makes a folder /tmp/pam.X in every process it is loaded into, each in the first
+// free name from one its process id picks, and only removes it when its process exits
+// normally. The lock's children are killed, so their folders stay until some later process
+// walks over them; with many left, two processes starting together often reach the same free
+// name, and the one that loses gets no PAM at all. Each test takes away the folders of
+// processes that are gone, as pam_wrapper itself would, when it starts and when it ends.
+void RemovePamWrapperFoldersOfEndedProcesses() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != 5 || name.rfind("pam.", 0) != 0) continue;
+    const std::string pid = testsupport::ReadFile(entry.path() / "pid");
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (kill(pid_t(std::stol(pid)), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+struct PamWrapperFolders {
+  PamWrapperFolders() { RemovePamWrapperFoldersOfEndedProcesses(); }
+  ~PamWrapperFolders() { RemovePamWrapperFoldersOfEndedProcesses(); }
+  // Whether the process has made its folder (so that a process started next cannot pick the
+  // same name at the same moment).
+  static bool Made(pid_t pid) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored))
+      if (entry.path().filename().string().rfind("pam.", 0) == 0 &&
+          testsupport::ReadFile(entry.path() / "pid") == std::to_string(pid))
+        return true;
+    return false;
+  }
+};
+
 struct Lock {
+  PamWrapperFolders pamFolders;  // first: it outlives the processes below
   XServer x;
   ProgramFolder folder;
   testsupport::TempDir pam, logs;
@@ -499,6 +531,7 @@ TEST(Lock, WindowsOfOtherClientsOrASecondStartDoNotStopIt) {
   forger.Start({kBin + "/x_helper", "forge", "3000", "Vantorel_Main"}, dir / "forged");
   ASSERT_TRUE(WaitFor([&] { return Output("cat " + dir / "forged") == "made"; }));
   l.Start();
+  ASSERT_TRUE(WaitFor([&] { return PamWrapperFolders::Made(l.program.pid()); }));
   Process second = l.folder.Start({"/s"}, l.Env());
   ASSERT_TRUE(WaitFor([&] { return l.GrabHeldByLock(); }));
   // Exactly one of the two starts locks (either may win); the other ends, and not with success.

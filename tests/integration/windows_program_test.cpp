@@ -334,6 +334,7 @@ TEST(WindowsProgram, TheMusicCommandsAreTheOnesTheRulesGive) {
     const char* what;
     std::string settings;
     std::vector<std::string> expected;  // in this order, among the commands sent
+    std::string whileShown;              // sent by the running display, before any key
   };
   WineRun wine;
   ASSERT_TRUE(wine.ok());
@@ -344,18 +345,23 @@ TEST(WindowsProgram, TheMusicCommandsAreTheOnesTheRulesGive) {
   std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
   const Kind kinds[] = {
       {"CD", "BGM区分=1\r\nBGMﾘﾋﾟｰﾄ=0\r\n",
-       {"\"open cdaudio\"", "\"set cdaudio time format tmsf\"", "\"status cdaudio current track\""}},
+       {"\"open cdaudio\"", "\"set cdaudio time format tmsf\"", "\"status cdaudio current track\""},
+       "\"status cdaudio current track\""},
       {"MP3", "BGM区分=2\r\nBGMﾌｧｲﾙ=" + windowsFolder + "\\song.mp3\r\n",
        {"\"open \"" + windowsFolder + "\\song.mp3\" type MPEGVideo Alias MP3Play\"", "\"status MP3Play mode\"",
-        "\"stop MP3Play\"", "\"close MP3Play\""}},
-      {"WAV", "BGM区分=2\r\nBGMﾌｧｲﾙ=" + windowsFolder + "\\song.wav\r\n", {"waveOutGetNumDevs", "PlaySound(nothing, 0)"}},
+        "\"stop MP3Play\"", "\"close MP3Play\""},
+       "\"status MP3Play mode\""},
+      {"WAV", "BGM区分=2\r\nBGMﾌｧｲﾙ=" + windowsFolder + "\\song.wav\r\n", {"waveOutGetNumDevs", "PlaySound(nothing, 0)"}, "waveOutGetNumDevs"},
   };
   for (const Kind& k : kinds) {
     fs::remove(wine.ErrorLog());
     wine.WriteSettings(std::string(kStaticView) + k.settings);
     Process program = wine.Start({"/s"}, {"TESSARIN_DEBUG=1"});
     ASSERT_TRUE(DisplayShown()) << k.what;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the monitors tick
+    // The music's monitor has ticked once before the key ends the run.
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(wine.ErrorLog()).find("tessarin: media: " + k.whileShown) != std::string::npos; },
+                        std::chrono::seconds(60)))
+        << k.what << ": " << k.whileShown << " not sent while shown\n" << ReadAll(wine.ErrorLog());
     EXPECT_TRUE(PressKeyUntil([&] { return !program.Running(); })) << k.what;
     std::istringstream log(ReadAll(wine.ErrorLog()));
     std::vector<std::string> sent;

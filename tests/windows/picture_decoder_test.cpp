@@ -41,6 +41,13 @@ TEST(PictureDecoder, RefusesJpegsItsReaderCannotReadSafely) {
   ASSERT_LT(dht + 21, table.size());
   std::fill(table.begin() + long(dht) + 5, table.begin() + long(dht) + 21, uint8_t(200));
   EXPECT_FALSE(platform::DecodePicture(table));
+  // A scan coded with a DC table no segment defined (the reader would decode with whatever its
+  // memory held).
+  std::vector<uint8_t> undefined = good;
+  const size_t scan = MarkerAt(undefined, 0xDA);
+  ASSERT_LT(scan + 7, undefined.size());
+  undefined[scan + 6] = uint8_t(0x30 | (undefined[scan + 6] & 15));
+  EXPECT_FALSE(platform::DecodePicture(undefined));
   // A progressive frame.
   std::vector<uint8_t> progressive = good;
   progressive[MarkerAt(progressive, 0xC0) + 1] = 0xC2;
