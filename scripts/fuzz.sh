@@ -26,7 +26,7 @@ export QT_QPA_PLATFORM=offscreen
 
 build() {
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  if ! dpkg-query -W -f='${Status}' clang-14 libclang-rt-14-dev 2>/dev/null | grep -c "ok installed" | grep -q 2; then
+  if ! dpkg-query -W -f='${Status}\n' clang-14 libclang-rt-14-dev 2>/dev/null | grep -c "ok installed" | grep -q 2; then
     $SUDO apt-get install -y -qq --no-install-recommends clang-14 libclang-rt-14-dev >/dev/null
   fi
   [ -f build-fuzz/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja \
