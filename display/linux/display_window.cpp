@@ -176,6 +176,7 @@ void DisplayWindow::ShowInHost() {
 }
 
 void DisplayWindow::EndWithHostWindow() {
+  platform::DebugSkip("display", "the host window is gone; ending");
   Unload();
   EndProcess(0);
 }

@@ -81,10 +81,11 @@ TEST(HostMode, TheEnvironmentNamesTheWindowAndOptionsChangeTheRun) {
   // As xsecurelock runs a saver module: no argument, the window in the environment.
   Host h;
   ASSERT_TRUE(h.x.ok());
-  Process p = h.folder.Start({}, {"XSCREENSAVER_WINDOW=" + std::to_string(h.id)});
+  // (With the debug lines: if the run ever outlives the window, its log says how far it got.)
+  Process p = h.folder.Start({}, {"XSCREENSAVER_WINDOW=" + std::to_string(h.id), "TESSARIN_DEBUG=1"});
   EXPECT_TRUE(WaitFor([&] { return h.DrawnAt(200, 150); }));
   h.window.Kill(SIGKILL);  // the host's window goes: so does the run
-  EXPECT_TRUE(p.WaitForExit());
+  EXPECT_TRUE(p.WaitForExit(std::chrono::seconds(60)));
 }
 
 TEST(HostMode, TwoRunsInOneFolderLeaveEachOthersFilesAlone) {
