@@ -159,8 +159,11 @@ void DisplayWindow::WatchScreen(QScreen* screen) {
 
 void DisplayWindow::ShowInHost() {
   show();
-  // The host decides when the run ends; when its window goes, so does the run. When it
-  // resizes its window, the band is laid out again for the new size.
+  // The host decides when the run ends; when its window goes, so does the run, as soon as
+  // the server says so (its id may soon name another client's window). When it resizes its
+  // window, the band is laid out again for the new size.
+  hostEnd_ = std::make_unique<platform::HostWindowWatch>(
+      host_, uint32_t(winId()), [this] { QTimer::singleShot(0, this, [this] { EndWithHostWindow(); }); });
   connect(&hostWatch_, &QTimer::timeout, this, [this] {
     std::optional<QRect> hostArea = HostArea();
     if (!hostArea) {

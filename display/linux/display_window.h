@@ -18,6 +18,7 @@
 #include "music/music_player.h"
 #include <utility>
 #include "platform/render/gl_device.h"
+#include "platform/x11/host_window_watch.h"
 #include "platform/x11/sight.h"
 #include "scene/catalogue.h"
 #include "scene/scene_frame.h"
@@ -92,6 +93,7 @@ class DisplayWindow : public QWidget, public DisplayHost {
   uint32_t host_ = 0;
   bool playMusic_ = true;
   QTimer hostWatch_;
+  std::unique_ptr<platform::HostWindowWatch> hostEnd_;
   bool grabWanted_ = false;
   bool grabHeld_ = false;
 };

@@ -34,13 +34,7 @@ SightWatch::SightWatch(QWindow* window) {
   if (!c || !window) return;
   window_ = uint32_t(window->winId());
   // Qt does not ask for visibility changes: add them to the events it asks for.
-  auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window_), nullptr);
-  if (a) {
-    const uint32_t mask = a->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
-    xcb_change_window_attributes(c, window_, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
-    std::free(a);
-  }
+  AskForEvents(c, window_, XCB_EVENT_MASK_VISIBILITY_CHANGE);
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 

@@ -50,11 +50,15 @@ void PreviewWindow::resizeEvent(QResizeEvent*) {
 }
 
 void PreviewWindow::WatchHost() {
-  connect(&hostWatch_, &QTimer::timeout, this, [this] {
-    if (!platform::IsWindow(host_)) {
-      platform::DebugSkip("preview", "the host window is gone; ending");
-      QApplication::exit(0);
-    }
+  // Told by the server as the window goes (its id may soon name another client's window),
+  // and looked at besides.
+  auto end = [] {
+    platform::DebugSkip("preview", "the host window is gone; ending");
+    QApplication::exit(0);
+  };
+  hostEnd_ = std::make_unique<platform::HostWindowWatch>(host_, uint32_t(winId()), end);
+  connect(&hostWatch_, &QTimer::timeout, this, [this, end] {
+    if (!platform::IsWindow(host_)) end();
   });
   hostWatch_.start(kHostWatchMs);
 }

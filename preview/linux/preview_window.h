@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/captions.h"
+#include "platform/x11/host_window_watch.h"
 
 namespace preview {
 
@@ -27,6 +28,7 @@ class PreviewWindow : public QWidget {
   uint32_t host_;
   QLabel* imgPrev_;
   QTimer hostWatch_;
+  std::unique_ptr<platform::HostWindowWatch> hostEnd_;
 };
 
 // Builds the preview inside the host window and returns at once. When the host is not a

@@ -84,7 +84,15 @@ TEST(HostMode, TheEnvironmentNamesTheWindowAndOptionsChangeTheRun) {
   // (With the debug lines: if the run ever outlives the window, its log says how far it got.)
   Process p = h.folder.Start({}, {"XSCREENSAVER_WINDOW=" + std::to_string(h.id), "TESSARIN_DEBUG=1"});
   EXPECT_TRUE(WaitFor([&] { return h.DrawnAt(200, 150); }));
-  h.window.Kill(SIGKILL);  // the host's window goes: so does the run
+  // The host's window goes: so does the run. The next client to connect gets the ids of the
+  // one that went, so its window has the very id of the host's: made while the run is stopped,
+  // before the run can look, it must not be taken for the host's.
+  kill(p.pid(), SIGSTOP);
+  h.window.Kill(SIGKILL);
+  Process next({kBin + "/x_helper", "window", "Next", "10", "10"}, h.dir / "next");
+  EXPECT_TRUE(WaitFor([&] { return !Output("cat " + h.dir / "next").empty(); }));
+  EXPECT_EQ(Output("cat " + h.dir / "next"), std::to_string(h.id));
+  kill(p.pid(), SIGCONT);
   EXPECT_TRUE(p.WaitForExit(std::chrono::seconds(60)));
 }
 
