@@ -4,9 +4,9 @@
  * PUTCOUNT_FRAME_PIXELS pixels (default 300000: a band of 1024 x 384) and less than
  * PUTCOUNT_SCREEN_PIXELS (default 700000). It also notes the first image of at least
  * PUTCOUNT_SCREEN_PIXELS: the whole screen, as a window that covers it is first painted (a
- * frame is drawn in the band, never over the whole screen). Into the file PUTCOUNT_OUT, now and then and at the end:
- * "<frames> <first frame> <last frame> <first whole screen>", times in seconds since the
- * process started (-1 when there was none). */
+ * frame is drawn in the band, never over the whole screen). Into the file PUTCOUNT_OUT, now
+ * and then and at the end: "<frames> <first frame> <last frame> <first whole screen>", times
+ * in seconds since the process started (-1 when there was none). */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <dlfcn.h>

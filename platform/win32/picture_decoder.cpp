@@ -43,12 +43,9 @@ void ReadJfifDensity(std::span<const uint8_t> b, Pixels& p) {
   p.dotsPerMeterY = DotsPerMeter(units, b[16] << 8 | b[17]);
 }
 
-// Whether a JPEG is one stb_image 2.27 (Debian 12's) reads safely: a sequential (baseline or
-// extended) frame, every Huffman table of at most 256 codes, every scan coded with tables
-// defined before it. That version writes past its tables for a table that declares more (its
-// successor checks it), decodes with whatever memory an undefined table holds, and its
-// progressive decoder has faults of its own; the program's pictures are all baseline.
-// Anything that is not a JPEG is left to the PNG reader.
+// Whether every component of a scan (its header: the count, then selector and tables of each)
+// is coded with a DC and an AC table that a segment before it defined (`definedTables`: bits
+// 0-3 the DC tables 0-3, bits 4-7 the AC tables).
 bool ScanTablesDefined(std::span<const uint8_t> header, unsigned definedTables) {
   if (header.empty()) return false;
   const size_t components = header[0];
@@ -60,13 +57,19 @@ bool ScanTablesDefined(std::span<const uint8_t> header, unsigned definedTables) 
   return true;
 }
 
+// Whether a JPEG is one stb_image 2.27 (Debian 12's) reads safely: a sequential (baseline or
+// extended) frame, every Huffman table of at most 256 codes, every scan coded with tables
+// defined before it. That version writes past its tables for a table that declares more (its
+// successor checks it), decodes with whatever memory an undefined table holds, and its
+// progressive decoder has faults of its own; the program's pictures are all baseline.
+// Anything that is not a JPEG is left to the PNG reader.
 bool SafeForJpegReader(std::span<const uint8_t> b) {
   // The reader takes any run of fill bytes (0xFF) before the start-of-image marker.
   size_t at = 0;
   while (at < b.size() && b[at] == 0xFF) ++at;
   if (at == 0 || at == b.size() || b[at] != 0xD8) return true;
   ++at;
-  unsigned definedTables = 0;  // bits 0-3: DC tables 0-3, bits 4-7: AC tables 0-3
+  unsigned definedTables = 0;  // as ScanTablesDefined reads it
   while (at + 2 <= b.size()) {
     if (b[at] != 0xFF) return false;
     const uint8_t marker = b[at + 1];
@@ -92,9 +95,10 @@ bool SafeForJpegReader(std::span<const uint8_t> b) {
         t += 17 + codes;
       }
     }
-    if (marker == 0xDA && !ScanTablesDefined(b.subspan(at + 4, length - 2), definedTables)) return false;
+    const std::span<const uint8_t> segment = b.subspan(at + 4, length - 2);
     at += 2 + length;
-    if (marker == 0xDA) {  // the scan's coded data, up to the next marker
+    if (marker == 0xDA) {  // a scan: its tables, then its coded data up to the next marker
+      if (!ScanTablesDefined(segment, definedTables)) return false;
       while (at + 1 < b.size() && !(b[at] == 0xFF && b[at + 1] != 0 && (b[at + 1] < 0xD0 || b[at + 1] > 0xD7))) ++at;
     }
   }

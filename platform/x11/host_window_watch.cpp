@@ -4,8 +4,6 @@
 
 #include "platform/x11/qt_connection.h"
 
-#include <xcb/xcb.h>
-
 namespace platform {
 
 HostWindowWatch::HostWindowWatch(uint32_t host, uint32_t ours, std::function<void()> gone)

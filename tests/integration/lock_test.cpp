@@ -15,6 +15,8 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 #include <sstream>
 
 #include "tests/integration/real_program.h"
@@ -49,27 +51,32 @@ bool Shows(const QImage& shot, bool (*colour)(QRgb)) {
 // walks over them; with many left, two processes starting together often reach the same free
 // name, and the one that loses gets no PAM at all. Each test takes away the folders of
 // processes that are gone, as pam_wrapper itself would, when it starts and when it ends.
-void RemovePamWrapperFoldersOfEndedProcesses() {
+// pam_wrapper's folders, each with the process id it names ("" when it names none yet).
+std::vector<std::pair<std::filesystem::path, std::string>> PamWrapperFolderOwners() {
+  std::vector<std::pair<std::filesystem::path, std::string>> folders;
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() != 5 || name.rfind("pam.", 0) != 0) continue;
-    const std::string pid = testsupport::ReadFile(entry.path() / "pid");
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (kill(pid_t(std::stol(pid)), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ignored);
+    if (name.size() == 5 && name.rfind("pam.", 0) == 0)
+      folders.emplace_back(entry.path(), testsupport::ReadFile(entry.path() / "pid"));
   }
+  return folders;
 }
 struct PamWrapperFolders {
-  PamWrapperFolders() { RemovePamWrapperFoldersOfEndedProcesses(); }
-  ~PamWrapperFolders() { RemovePamWrapperFoldersOfEndedProcesses(); }
+  PamWrapperFolders() { RemoveThoseOfEndedProcesses(); }
+  ~PamWrapperFolders() { RemoveThoseOfEndedProcesses(); }
+  static void RemoveThoseOfEndedProcesses() {
+    for (const auto& [folder, pid] : PamWrapperFolderOwners()) {
+      if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code ignored;
+      if (kill(pid_t(std::stol(pid)), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(folder, ignored);
+    }
+  }
   // Whether the process has made its folder (so that a process started next cannot pick the
   // same name at the same moment).
   static bool Made(pid_t pid) {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored))
-      if (entry.path().filename().string().rfind("pam.", 0) == 0 &&
-          testsupport::ReadFile(entry.path() / "pid") == std::to_string(pid))
-        return true;
+    for (const auto& [folder, owner] : PamWrapperFolderOwners())
+      if (owner == std::to_string(pid)) return true;
     return false;
   }
 };
