@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     std::string why;
     if (!platform::PamCanStart(kPamService, *user, nullptr, &why)) return Verdict(lock::auth::kRejected, why);
     // A stack that can never say yes would lock its owner out for good: refused before locking.
-    if (std::optional<std::string> never = platform::WhyPamCanNeverAccept(kPamService))
+    if (std::optional<std::string> never = platform::WhyPamCanNeverAccept(kPamService, *user))
       return Verdict(lock::auth::kRejected, *never);
     return Verdict(lock::auth::kAccepted, "");
   }

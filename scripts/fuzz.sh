@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 targets=(fuzz_profile fuzz_settings fuzz_arguments fuzz_window_ids fuzz_x_mesh fuzz_bitmap fuzz_picture_decoder
-         fuzz_media_commands fuzz_cue_sheet fuzz_wave_repair fuzz_auth_protocol)
+         fuzz_media_commands fuzz_cue_sheet fuzz_wave_repair fuzz_auth_protocol fuzz_pam_stack)
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$root/tests/fuzz/leaks.supp:print_suppressions=0"
@@ -54,9 +54,14 @@ run_one() {  # run_one <target> <seconds> [libFuzzer options...]
   if [ -n "$(ls -A "$regressions")" ]; then
     "build-fuzz/bin/$target" -runs=0 "$regressions"/* >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
   fi
+  local status=0
   "build-fuzz/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-      -artifact_prefix="$regressions/" "$@" "$work/corpus" >"$work/log" 2>&1 || {
-    tail -60 "$work/log"; echo "$target: a crash or leak was saved in $regressions"; exit 1; }
+      -artifact_prefix="$regressions/" "$@" "$work/corpus" >"$work/log" 2>&1 || status=$?
+  if [ "$status" -eq 77 ]; then  # a target that cannot run on this machine says why
+    tail -1 "$work/log"; rm -rf "$work"; exit 77
+  elif [ "$status" -ne 0 ]; then
+    tail -60 "$work/log"; echo "$target: a crash or leak was saved in $regressions"; exit 1
+  fi
   grep -E "^#[0-9]+.*DONE|Done [0-9]+ runs" "$work/log" | tail -1 | sed "s/^/$target: /"
   rm -rf "$work"
 }

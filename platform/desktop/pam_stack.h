@@ -1,22 +1,43 @@
-// Whether a PAM service can ever accept a password, found out before the screen is locked,
-// from the configuration as Linux-PAM reads it.
+// Whether a PAM service can ever accept the user's password, found out before the screen is
+// locked: a lock that nothing can open would shut its owner out, so it is refused; a lock
+// that something may open locks.
 //
-// Provided: the service's file in /etc/pam.d (or /usr/lib/pam.d), else the "other" service;
-// /etc/pam.conf where there is no /etc/pam.d; "include", "@include" and "substack"; the four
-// control words and the [value=action ...] form with jumps; modules named by path or by name
-// (in PAM's own module folder), the "-" of a module that may be missing. Modules are loaded
-// (dlopen) to see that they can be: a module that cannot is a failure, as PAM counts it.
-// Every other module may answer anything. The auth stack must be able to succeed, and so must
-// the account stack ("the password must be changed" counts as success there).
-// Not provided: modules' own configuration (pam_faillock's, pam_access's); a stack that can
-// succeed may still refuse everyone through them.
+// Provided: the configuration read as Debian's Linux-PAM reads it (pam_configuration.h) and
+// walked as its dispatcher walks it (pam_dispatch_walk.h), for the auth stack and then the
+// account stack (where "the password must be changed" counts as success). Each module is
+// loaded (dlopen) as libpam loads it, from libpam's module folders: one that cannot be, or
+// lacks the stack's function, returns PAM_MODULE_UNKNOWN, as in libpam. pam_deny always
+// fails, pam_permit always succeeds, pam_unix fails for a local account whose password is
+// locked, or empty without "nullok" (password_state.h); every other module may return
+// anything. Where the reading cannot be sure of what libpam does, the verdict is Unsure,
+// and the lock locks.
+// Not provided: what modules decide from their own configuration (pam_faillock's,
+// pam_access's): a stack that can succeed may still refuse everyone through them.
 #pragma once
 #include <optional>
 #include <string>
 
+#include "platform/desktop/pam_configuration.h"
+
 namespace platform {
-// Why no password can ever open a lock checked by this service; nothing when one can.
-// configFolder is for tests only (a private configuration folder, as pam_start_confdir takes);
-// the program passes an empty text for the system's.
-std::optional<std::string> WhyPamCanNeverAccept(const std::string& service, const std::string& configFolder = "");
+
+struct PamStackVerdict {
+  enum class Kind {
+    CanAccept,     // some password (or other answer) can pass
+    NeverAccepts,  // nothing can: why says what
+    Unsure,        // the configuration is read differently by libpam in some way: why says how
+  };
+  Kind kind = Kind::Unsure;
+  std::string why;
+};
+
+// places is for tests (a private configuration folder, as pam_start_confdir takes); the
+// program uses the system's.
+PamStackVerdict JudgePamStack(const std::string& service, const std::string& user,
+                              const pam::ConfigurationPlaces& places = {});
+
+// Why no password can ever open a lock checked by this service for that user; nothing when one
+// can, or when that cannot be known (written as a debug line).
+std::optional<std::string> WhyPamCanNeverAccept(const std::string& service, const std::string& user,
+                                                const pam::ConfigurationPlaces& places = {});
 }  // namespace platform

@@ -49,6 +49,12 @@ PY
     printf 'RIFF\x30\0\0\0WAVEfmt \x10\0\0\0\1\0\2\0\x44\xac\0\0\x10\xb1\2\0\4\0\x10\0LIST\x03\0\0\0abc\0data\x09\0\0\0\1\2\3\4\5\6\7\x08\x09' > "$out/stray"
     printf 'RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x44\xac\0\0\x88\x58\1\0\3\0\x18\0data\xff\xff\0\0\1\2\3' > "$out/longer-than-file"
     ;;
+  fuzz_pam_stack)
+    # Bytes that choose lines of a grammar: a few stacks to start from.
+    printf '\x01\x05\x00\x05\x02\x00\x00\x00\x00\x01\x05\x01\x00\x00' > "$out/required"
+    printf '\x03\x00\x0b\x07\x00\x00\x00\x00\x00\x00' > "$out/include"
+    printf '\x02\x02\x01\x00\x00\x01\x00\x02\x03\x00\x03\x01\x05\x05\x01\x02\x00\x00\x01\x03\x00\x00' > "$out/brackets"
+    ;;
   fuzz_auth_protocol)
     # The first byte cuts the stream into pieces; then packets of a type, a 2-byte length, text.
     printf '\x03P\0\x09Password:I\0\x04helloE\0\x03badR\0\x16Authentication failure' > "$out/rejected"

@@ -1,8 +1,10 @@
 // The password lock as an attacker and as everyday users meet it: a window manager, a
-// client behind the lock that logs every key it gets, and PAM through a private
-// configuration (pam_wrapper with pam_matrix: the locking user's password is "secret"; the
-// tests' own module, told by a file what to do: crash, hang, ask more, refuse the account,
-// and last in the stack, noting the time of every password checked).
+// client behind the lock that logs every key it gets, and the system's PAM reading files of
+// the test's: the program runs in a mount namespace of its own where /etc/pam.d is a folder
+// of the test (Debian's files, and a service "tessarin" with pam_matrix: the locking user's
+// password is "secret"; the tests' own module, told by a file what to do: crash, hang, ask
+// more, refuse the account, and last in the stack, noting the time of every password
+// checked) and /etc/shadow gives root the password "secret" too.
 // A test waits for what a user would see: a refused attempt is shown in red, and counted in
 // the module's log; a lock that opens ends its process.
 #include <gtest/gtest.h>
@@ -20,13 +22,13 @@
 #include <sstream>
 
 #include "tests/integration/real_program.h"
+#include "tests/support/debian_pam.h"
 
 using namespace integration;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
-const std::string kPamWrapper = "/usr/lib/x86_64-linux-gnu/libpam_wrapper.so";
 const std::string kPamMatrix = "/usr/lib/x86_64-linux-gnu/pam_wrapper/pam_matrix.so";
 const std::string kTestModule = TESSARIN_BINARY_DIR "/test-modules/pam_tessarin_test.so";
 
@@ -45,44 +47,7 @@ bool Shows(const QImage& shot, bool (*colour)(QRgb)) {
   return false;
 }
 
-// pam_wrapper makes a folder /tmp/pam.X in every process it is loaded into, each in the first
-// free name from one its process id picks, and only removes it when its process exits
-// normally. The lock's children are killed, so their folders stay until some later process
-// walks over them; with many left, two processes starting together often reach the same free
-// name, and the one that loses gets no PAM at all. Each test takes away the folders of
-// processes that are gone, as pam_wrapper itself would, when it starts and when it ends.
-// pam_wrapper's folders, each with the process id it names ("" when it names none yet).
-std::vector<std::pair<std::filesystem::path, std::string>> PamWrapperFolderOwners() {
-  std::vector<std::pair<std::filesystem::path, std::string>> folders;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() == 5 && name.rfind("pam.", 0) == 0)
-      folders.emplace_back(entry.path(), testsupport::ReadFile(entry.path() / "pid"));
-  }
-  return folders;
-}
-struct PamWrapperFolders {
-  PamWrapperFolders() { RemoveThoseOfEndedProcesses(); }
-  ~PamWrapperFolders() { RemoveThoseOfEndedProcesses(); }
-  static void RemoveThoseOfEndedProcesses() {
-    for (const auto& [folder, pid] : PamWrapperFolderOwners()) {
-      if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::error_code ignored;
-      if (kill(pid_t(std::stol(pid)), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(folder, ignored);
-    }
-  }
-  // Whether the process has made its folder (so that a process started next cannot pick the
-  // same name at the same moment).
-  static bool Made(pid_t pid) {
-    for (const auto& [folder, owner] : PamWrapperFolderOwners())
-      if (owner == std::to_string(pid)) return true;
-    return false;
-  }
-};
-
 struct Lock {
-  PamWrapperFolders pamFolders;  // first: it outlives the processes below
   XServer x;
   ProgramFolder folder;
   testsupport::TempDir pam, logs;
@@ -92,6 +57,8 @@ struct Lock {
   std::string user = "root";
 
   explicit Lock(const std::string& screen = "1024x768x24") : x(screen) {
+    testsupport::WriteDebianPamFiles(pam.path());
+    SetShadowField(testsupport::kSecretHash);
     folder.SetPasswordFlag(1);
     SetPassword("secret");
     SetMode("normal");
@@ -126,12 +93,25 @@ struct Lock {
     for (long long t; lines >> t;) times.push_back(t);
     return times;
   }
-  std::vector<std::string> Env(std::vector<std::string> more = {}) const {
-    std::vector<std::string> env = {"LD_PRELOAD=" + kPamWrapper, "PAM_WRAPPER=1", "PAM_WRAPPER_SERVICE_DIR=" + pam.path()};
-    env.insert(env.end(), more.begin(), more.end());
-    return env;
+  // root's password field in the shadow file the program sees.
+  void SetShadowField(const std::string& field) { testsupport::WriteFile(logs / "shadow", testsupport::ShadowLine(field)); }
+  // The command, run in a mount namespace of its own with the test's /etc/pam.d and /etc/shadow.
+  std::vector<std::string> WithTestsPam(const std::vector<std::string>& argv) const {
+    std::vector<std::string> wrapped = {"unshare", "-m", "sh", "-c",
+                                        "mount --bind \"$0\" /etc/pam.d && mount --bind \"$1\" /etc/shadow && shift && exec \"$@\"",
+                                        pam.path(), logs / "shadow"};
+    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+    return wrapped;
   }
-  void Start(std::vector<std::string> more = {}) { program = folder.Start({"/s"}, Env(std::move(more))); }
+  // The program with that environment, as a screen saver, under the test's PAM.
+  std::vector<std::string> Command(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {"/s"}) const {
+    std::vector<std::string> argv = {"env"};
+    argv.insert(argv.end(), env.begin(), env.end());
+    argv.push_back(folder / "tessarin");
+    argv.insert(argv.end(), args.begin(), args.end());
+    return WithTestsPam(argv);
+  }
+  void Start(const std::vector<std::string>& env = {}) { program.Start(Command(env)); }
   bool GrabHeldByLock() const { return Shell(kBin + "/x_helper grab") == 1; }
   bool Locked() { return behindHasFocus && WaitFor([&] { return GrabHeldByLock(); }) && program.Running(); }
   // A window of the lock, searched in the Composite overlay window too, where the lock puts its cover.
@@ -297,38 +277,62 @@ TEST(Lock, AnIdleLockSleeps) {
 }
 
 TEST(Lock, AStackThatCanNeverSayYesIsRefusedBeforeLocking) {
-  // The system's own PAM with a configuration of the test's, in a mount namespace of its own:
-  // /etc/pam.d holds only what each case gives.
-  if (Shell("unshare -m true") != 0) GTEST_SKIP() << "no private mount namespace here";
+  const std::string installed = testsupport::ReadFile(TESSARIN_SOURCE_DIR "/packaging/tessarin.pam");
   struct Case {
     const char* what;
-    std::map<std::string, std::string> files;
-    bool locks;
+    std::map<std::string, std::string> files;  // over Debian's (an empty text: no such file)
+    std::string shadowField;
+    const char* said;  // what the refusal says; nothing: it locks
   } cases[] = {
-      {"no service, and other denies all", {{"other", "auth required pam_deny.so\naccount required pam_deny.so\n"}}, false},
-      {"a module that does not exist",
-       {{"tessarin", "auth required pam_no_such_module.so\naccount required pam_permit.so\n"}}, false},
-      {"a stack that can say yes", {{"tessarin", "auth required pam_unix.so\naccount required pam_unix.so\n"}}, true},
+      {"no service, and other denies all", {{"tessarin", ""}, {"other", "auth required pam_deny.so\naccount required pam_deny.so\n"}},
+       testsupport::kSecretHash, "can never succeed"},
+      {"a module that does not exist", {{"tessarin", "auth required pam_no_such_module.so\naccount required pam_permit.so\n"}},
+       testsupport::kSecretHash, "can never succeed"},
+      {"the installed file, and a locked password", {{"tessarin", installed}}, "!" + testsupport::kSecretHash,
+       "root's password is locked"},
+      {"a stack that can say yes", {{"tessarin", "auth required pam_unix.so\naccount required pam_unix.so\n"}},
+       testsupport::kSecretHash, nullptr},
   };
   for (const Case& c : cases) {
     Lock l;
     ASSERT_TRUE(l.x.ok());
-    testsupport::TempDir pamd, out;
-    for (const auto& [name, text] : c.files) testsupport::WriteFile(pamd / name, text);
-    l.program.Start({"unshare", "-m", "sh", "-c",
-                     "mount --bind " + pamd.path() + " /etc/pam.d && exec \"$0\" /s 2>" + out / "err", l.folder / "tessarin"});
-    if (c.locks) {
-      EXPECT_TRUE(l.Locked()) << c.what;
-      l.End();
+    for (const auto& [name, text] : c.files) {
+      std::filesystem::remove(l.pam / name);
+      if (!text.empty()) testsupport::WriteFile(l.pam / name, text);
+    }
+    l.SetShadowField(c.shadowField);
+    testsupport::TempDir out;
+    l.program.Start(l.WithTestsPam({"sh", "-c", "exec \"$0\" /s 2>" + out / "err", l.folder / "tessarin"}));
+    if (c.said == nullptr) {
+      ASSERT_TRUE(l.Locked()) << c.what;
+      l.Enter("secret");
+      EXPECT_TRUE(l.Unlocks()) << c.what;
       continue;
     }
     ASSERT_TRUE(l.program.WaitForExit()) << c.what;
     EXPECT_EQ(l.program.exitCode(), 1) << c.what;
     const std::string said = testsupport::ReadFile(out / "err");
     EXPECT_NE(said.find("not locking the screen: PAM cannot check passwords"), std::string::npos) << c.what << ": " << said;
-    EXPECT_NE(said.find("can never succeed"), std::string::npos) << c.what << ": " << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
     EXPECT_EQ(Lock::LockWindow("Tessarin lock"), 0u) << c.what;  // nothing was shown
     EXPECT_FALSE(l.GrabHeldByLock()) << c.what;
+  }
+}
+
+TEST(Lock, TheServiceFileThePackageInstallsLocksAndUnlocks) {
+  // As the package installs it, beside Debian's own files, and the file of older installs
+  // (auth lines only: the account rules then come from "other").
+  for (const std::string& service : {testsupport::ReadFile(TESSARIN_SOURCE_DIR "/packaging/tessarin.pam"),
+                                    std::string("@include common-auth\n")}) {
+    Lock l;
+    ASSERT_TRUE(l.x.ok());
+    l.UsePam(service);
+    l.Start();
+    ASSERT_TRUE(l.Locked()) << service;
+    l.Enter("wrong");
+    EXPECT_TRUE(l.RefusedUnchecked()) << service;
+    l.Enter("secret");
+    EXPECT_TRUE(l.Unlocks(seconds(20))) << service;
   }
 }
 
@@ -373,9 +377,11 @@ TEST(Lock, RefusesWithoutBothGrabsAndShowsNothingLocked) {
 }
 
 TEST(Lock, FailsClosedWhenPamCannotCheck) {
-  // A configuration that names a missing module or nothing at all, and a password file that
-  // goes away while locked: no password opens the lock.
-  for (const std::string& service : {std::string("auth required pam_no_such_module.so\n"), std::string("")}) {
+  // Stacks that fail only when asked (a password file that does not exist, a module that says
+  // its information is unavailable), and a password file that goes away while locked: no
+  // password opens the lock.
+  for (const std::string& service : {"auth required " + kPamMatrix + " passdb=/no/such/file\naccount required pam_permit.so\n",
+                                     "auth required " + kTestModule + " return=9\naccount required pam_permit.so\n"}) {
     Lock l;
     ASSERT_TRUE(l.x.ok());
     l.UsePam(service);
@@ -538,8 +544,7 @@ TEST(Lock, WindowsOfOtherClientsOrASecondStartDoNotStopIt) {
   forger.Start({kBin + "/x_helper", "forge", "3000", "Vantorel_Main"}, dir / "forged");
   ASSERT_TRUE(WaitFor([&] { return Output("cat " + dir / "forged") == "made"; }));
   l.Start();
-  ASSERT_TRUE(WaitFor([&] { return PamWrapperFolders::Made(l.program.pid()); }));
-  Process second = l.folder.Start({"/s"}, l.Env());
+  Process second(l.Command());
   ASSERT_TRUE(WaitFor([&] { return l.GrabHeldByLock(); }));
   // Exactly one of the two starts locks (either may win); the other ends, and not with success.
   ASSERT_TRUE(WaitFor([&] { return !l.program.Running() || !second.Running(); }));
@@ -645,12 +650,7 @@ TEST(Lock, DeadKeysAndComposeWorkInEveryLocale) {
       l.SetPassword(dead ? "café" : "bär");
       std::vector<std::string> env = {"-u", "LANG", "-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_CTYPE"};
       env.insert(env.end(), locale.env.begin(), locale.env.end());
-      std::vector<std::string> argv = {"env"};
-      for (const std::string& e : env) argv.push_back(e);
-      for (const std::string& e : l.Env()) argv.push_back(e);
-      argv.push_back(l.folder / "tessarin");
-      argv.push_back("/s");
-      l.program.Start(argv);
+      l.program.Start(l.Command(env));
       ASSERT_TRUE(l.Locked()) << locale.what;
       if (dead) {  // the apostrophe key, a dead acute in this layout, then e
         l.Key("c a f");
@@ -744,12 +744,13 @@ TEST(Lock, TheAccountRulesAreAskedAfterTheRightPassword) {
 }
 
 TEST(Lock, TheLockingProcessMapsOnlyLibcAndXlib) {
-  XServer x;
-  ASSERT_TRUE(x.ok());
-  ProgramFolder folder;
-  folder.SetPasswordFlag(1);
-  Process program = folder.Start({"/s"});  // the system's PAM: the lock runs as it would for users
-  ASSERT_TRUE(WaitFor([&] { return Shell(kBin + "/x_helper grab") == 1; }));
+  // Debian's PAM files with the service file the package installs: the lock runs as it would for users.
+  Lock l;
+  ASSERT_TRUE(l.x.ok());
+  l.UsePam(testsupport::ReadFile(TESSARIN_SOURCE_DIR "/packaging/tessarin.pam"));
+  l.Start();
+  Process& program = l.program;
+  ASSERT_TRUE(l.Locked());
   ASSERT_TRUE(WaitFor([&] { return Lock::Viewable(Lock::LockWindow("Vantorel_Main")); }));  // wholly started
   const std::string maps = testsupport::ReadFile("/proc/" + std::to_string(program.pid()) + "/maps");
   const std::string status = testsupport::ReadFile("/proc/" + std::to_string(program.pid()) + "/status");
@@ -808,10 +809,9 @@ TEST(Lock, AFolderAnotherUserMadeCannotKeepItFromStarting) {
   testsupport::WriteFile(l.pam / "passdb", "nobody:secret:tessarin\n");
   std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env", "-u", "XDG_RUNTIME_DIR",
                                    "HOME=" + home.path(), "XDG_CONFIG_HOME=" + config};
-  for (const std::string& e : l.Env()) argv.push_back(e);
   argv.push_back(l.folder / "tessarin");
   argv.push_back("/s");
-  l.program.Start(argv);
+  l.program.Start(l.WithTestsPam(argv));
   ASSERT_TRUE(l.Locked());
   l.Enter("secret");
   EXPECT_TRUE(l.Unlocks());
@@ -896,11 +896,7 @@ TEST(Lock, RefusesInAWaylandSession) {
   ASSERT_TRUE(l.x.ok());
   testsupport::TempDir dir;
   Process p;
-  std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" /s 2>" + dir / "err", l.folder / "tessarin"};
-  std::vector<std::string> env = l.Env({"WAYLAND_DISPLAY=wayland-0"});
-  argv.insert(argv.begin(), env.begin(), env.end());
-  argv.insert(argv.begin(), "env");
-  p.Start(argv);
+  p.Start(l.WithTestsPam({"env", "WAYLAND_DISPLAY=wayland-0", "sh", "-c", "exec \"$0\" /s 2>" + dir / "err", l.folder / "tessarin"}));
   ASSERT_TRUE(p.WaitForExit());
   EXPECT_NE(p.exitCode(), 0);
   EXPECT_FALSE(l.GrabHeldByLock());

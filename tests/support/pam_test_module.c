@@ -9,11 +9,15 @@
  *                       answer must be 4711, then the stack goes on
  *   account: expired    the account has expired
  *            newtok     the password must be changed
- * Anything else (or no file): it stays out of the way. */
+ * Anything else (or no file): it stays out of the way.
+ * With a return=N argument it returns N, whatever the stack (for comparing a reading of a
+ * stack with what libpam does). Built also without its account function
+ * (pam_tessarin_auth_only.so), as many authentication-only modules are. */
 #include <security/pam_ext.h>
 #include <security/pam_modules.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -44,8 +48,16 @@ static int Logged(int argc, const char** argv) {
   return 0;
 }
 
+/* The code a return=N argument names; -1000 when there is none. */
+static int FixedReturn(int argc, const char** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (strncmp(argv[i], "return=", 7) == 0) return atoi(argv[i] + 7);
+  return -1000;
+}
+
 PAM_EXTERN int pam_sm_authenticate(pam_handle_t* pamh, int flags, int argc, const char** argv) {
   (void)flags;
+  if (FixedReturn(argc, argv) != -1000) return FixedReturn(argc, argv);
   if (Logged(argc, argv)) return PAM_IGNORE;
   char word[32];
   Mode(argc, argv, word, sizeof word);
@@ -68,8 +80,10 @@ PAM_EXTERN int pam_sm_setcred(pam_handle_t* pamh, int flags, int argc, const cha
   return PAM_IGNORE;
 }
 
+#ifndef TESSARIN_AUTH_ONLY
 PAM_EXTERN int pam_sm_acct_mgmt(pam_handle_t* pamh, int flags, int argc, const char** argv) {
   (void)flags;
+  if (FixedReturn(argc, argv) != -1000) return FixedReturn(argc, argv);
   char word[32];
   Mode(argc, argv, word, sizeof word);
   if (strcmp(word, "expired") == 0) {
@@ -79,3 +93,4 @@ PAM_EXTERN int pam_sm_acct_mgmt(pam_handle_t* pamh, int flags, int argc, const c
   if (strcmp(word, "newtok") == 0) return PAM_NEW_AUTHTOK_REQD;
   return PAM_IGNORE;
 }
+#endif

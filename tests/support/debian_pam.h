@@ -1,0 +1,49 @@
+// PAM's files as Debian 12 ships them (pam-auth-update's common-* and other), and a shadow
+// file line for root, for tests that give a process PAM files of their own.
+#pragma once
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace testsupport {
+// A SHA-512 hash of "secret".
+inline const std::string kSecretHash =
+    "$6$tessarinsalt$ttslcIltzQKXiNvYCk1vFtflTWcUZjPKl.B.nXDTELtqafl4dlmSnhC4Sf5DxfB4e/6nNEXNWZNFoqGknrMoX1";
+
+// root's line with that password field (a hash, a locked one, or nothing).
+inline std::string ShadowLine(const std::string& passwordField) {
+  return "root:" + passwordField + ":20000:0:99999:7:::\n";
+}
+
+inline const char* const kDebianCommonAuth =
+    "auth\t[success=1 default=ignore]\tpam_unix.so nullok\n"
+    "auth\trequisite\t\t\tpam_deny.so\n"
+    "auth\trequired\t\t\tpam_permit.so\n"
+    "auth\toptional\t\t\tpam_cap.so \n";
+inline const char* const kDebianCommonAccount =
+    "account\t[success=1 new_authtok_reqd=done default=ignore]\tpam_unix.so \n"
+    "account\trequisite\t\t\tpam_deny.so\n"
+    "account\trequired\t\t\tpam_permit.so\n";
+inline const char* const kDebianCommonPassword =
+    "password\t[success=1 default=ignore]\tpam_unix.so obscure yescrypt\n"
+    "password\trequisite\t\t\tpam_deny.so\n"
+    "password\trequired\t\t\tpam_permit.so\n";
+inline const char* const kDebianCommonSession =
+    "session\t[default=1]\t\t\tpam_permit.so\n"
+    "session\trequisite\t\t\tpam_deny.so\n"
+    "session\trequired\t\t\tpam_permit.so\n"
+    "session\trequired\tpam_unix.so \n"
+    "session\toptional\tpam_systemd.so \n";
+inline const char* const kDebianOther =
+    "#\n# /etc/pam.d/other - specify the PAM fallback behaviour\n#\n\n"
+    "@include common-auth\n@include common-account\n@include common-password\n@include common-session\n";
+
+// Writes Debian's files into a folder that stands for /etc/pam.d.
+inline void WriteDebianPamFiles(const std::string& folder) {
+  WriteFile(folder + "/common-auth", kDebianCommonAuth);
+  WriteFile(folder + "/common-account", kDebianCommonAccount);
+  WriteFile(folder + "/common-password", kDebianCommonPassword);
+  WriteFile(folder + "/common-session", kDebianCommonSession);
+  WriteFile(folder + "/other", kDebianOther);
+}
+}  // namespace testsupport
