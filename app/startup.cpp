@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <cstdio>
+
 #include <cstring>
 
 #include "core/captions.h"
@@ -72,11 +74,18 @@ int16_t ReadPasswordFlagFromRegistry() {
   uint8_t data[4] = {0, 0, 0, 0};
   uint32_t size = 4, type = REG_DWORD;
   int16_t flag = 0;
-  if (RegQueryValueExA(key, "ScreenSaveUsePassword", nullptr, &type, data, &size) == ERROR_SUCCESS) {
+  const int32_t status = RegQueryValueExA(key, "ScreenSaveUsePassword", nullptr, &type, data, &size);
+  if (status == ERROR_SUCCESS) {
     int32_t value = int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
                             uint32_t(data[3]) << 24);
     if (value >= -32768 && value <= 32767) flag = int16_t(value);
     else DebugSkip("password flag", "value does not fit 16 bits");
+  } else if (status == ERROR_INVALID_DATA) {
+    // A line meant to set the flag that cannot be read (a hand-edited registry file): the lock
+    // is taken as on, never as off.
+    std::fprintf(stderr, "tessarin: %s: the ScreenSaveUsePassword line cannot be read; the password lock counts as on\n",
+                 RegistryFilePath().c_str());
+    flag = 1;
   } else {
     DebugSkip("password flag", "no readable 4-byte value ScreenSaveUsePassword");
   }

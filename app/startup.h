@@ -43,7 +43,8 @@ AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
 
 // The saver password flag: "ScreenSaveUsePassword" under HKEY_CURRENT_USER
 // "Control Panel\desktop", 4 bytes read as a little-endian number narrowed to 16 bits;
-// 0 when the key or value is missing, unreadable, too long or out of range.
+// 0 when the key or value is missing, too long or out of range. A line of the registry file
+// meant to set it that cannot be read makes it 1, said on standard error: the lock fails closed.
 int16_t ReadPasswordFlagFromRegistry();
 
 // The start-up services of the real window system behind it.

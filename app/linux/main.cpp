@@ -92,6 +92,13 @@ class Application {
       std::fprintf(stderr, "tessarin: %s cannot be written\n", file.c_str());
       return 1;
     }
+    // Read back as the next start reads it: only what it will see is reported as done.
+    if ((app::ReadPasswordFlagFromRegistry() != 0) != on) {
+      std::fprintf(stderr, "tessarin: %s was written, but the next start would read the password lock as %s; "
+                           "look at that file's ScreenSaveUsePassword lines\n",
+                   file.c_str(), on ? "off" : "on");
+      return 1;
+    }
     std::printf(on ? "Password lock on: \"tessarin /s\" asks for your login password before it ends (%s).\n"
                    : "Password lock off: \"tessarin /s\" ends on any input (%s).\n",
                 file.c_str());

@@ -6,7 +6,9 @@
 // "string" (its bytes plus a terminating zero, REG_SZ), hex: (REG_BINARY), hex(N):
 // (type N); a value that does not fit the caller's buffer fails with ERROR_MORE_DATA
 // and reports the size needed. Names of keys and values are case-insensitive.
-// A file that cannot be parsed reads as holding no keys at all.
+// The file is read line by line as regedit writes it (registry_file.h): a line that cannot be
+// read is skipped; a value whose line cannot be read fails with ERROR_INVALID_DATA (which the
+// system's registry never returns), so that a caller can fail closed.
 // Writing: one dword value, the rest of the file kept as it is (for turning the lock on).
 // Not provided: writing other types, other root keys, enumeration, security.
 #pragma once
@@ -18,6 +20,7 @@ namespace platform {
 constexpr int32_t ERROR_SUCCESS = 0;
 constexpr int32_t ERROR_FILE_NOT_FOUND = 2;
 constexpr int32_t ERROR_INVALID_HANDLE = 6;
+constexpr int32_t ERROR_INVALID_DATA = 13;
 constexpr int32_t ERROR_MORE_DATA = 234;
 constexpr uint32_t REG_SZ = 1;
 constexpr uint32_t REG_BINARY = 3;

@@ -24,6 +24,9 @@ TEST(PasswordFlag, ReadFromTheRegistryFile) {
       {"\"ScreenSaveUsePassword\"=dword:00010000", 0},
       {"\"ScreenSaveUsePassword\"=dword:ffffffff", -1},
       {"\"Other\"=dword:00000001", 0},
+      // A line meant to set it that cannot be read: the lock fails closed.
+      {"\"ScreenSaveUsePassword\"=dword:not-a-number", 1},
+      {"ScreenSaveUsePassword = 0", 1},
   };
   for (const Case& c : cases) {
     TempDir dir;

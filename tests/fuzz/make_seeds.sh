@@ -49,6 +49,12 @@ PY
     printf 'RIFF\x30\0\0\0WAVEfmt \x10\0\0\0\1\0\2\0\x44\xac\0\0\x10\xb1\2\0\4\0\x10\0LIST\x03\0\0\0abc\0data\x09\0\0\0\1\2\3\4\5\6\7\x08\x09' > "$out/stray"
     printf 'RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x44\xac\0\0\x88\x58\1\0\3\0\x18\0data\xff\xff\0\0\1\2\3' > "$out/longer-than-file"
     ;;
+  fuzz_registry_file)
+    # The first four bytes are the value set; the rest is the file.
+    printf '\1\0\0\0REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\desktop]\n"ScreenSaveUsePassword"=dword:00000000\n"H"=hex:01,02,\\\n  03\n' > "$out/plain"
+    printf '\0\0\0\0# note\n\x01\n[HKEY_CURRENT_USER\\Other]\n"A"="b"\n\n[-HKEY_CURRENT_USER\\Other]\n"ScreenSaveUsePassword"=dword:zz\n' > "$out/odd"
+    printf '\2\0\0\0\xff\xfeW\0i\0n\0\r\0\n\0[\0H\0]\0\r\0\n\0' > "$out/utf16"
+    ;;
   fuzz_pam_stack)
     # Bytes that choose lines of a grammar: a few stacks to start from.
     printf '\x01\x05\x00\x05\x02\x00\x00\x00\x00\x01\x05\x01\x00\x00' > "$out/required"

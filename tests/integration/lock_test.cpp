@@ -918,3 +918,32 @@ TEST(Lock, TextureFilesReplaceLinksInsteadOfWritingThroughThem) {
   EXPECT_TRUE(l.Unlocks());
   EXPECT_EQ(testsupport::ReadFile(elsewhere / "victim"), "precious");
 }
+
+TEST(Lock, TheSwitchTurnsItOnWhateverTheRegistryFileHolds) {
+  // Files as people and Windows' regedit leave them; the switch says "on" only when the next
+  // start will lock, and the next start locks.
+  const std::string desktop = "[HKEY_CURRENT_USER\\Control Panel\\desktop]";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Mode\"=dword:00000003\r\n")
+    if (c) utf16 += c, utf16 += '\0';
+  const std::string files[] = {
+      "REGEDIT4\n# my settings\n" + desktop + "\n\x01\n\"Wallpaper\"=hex:01,02,\\\n  03\n\n\"ScreenSaveUsePassword\"=dword:00000000\n",
+      utf16,
+  };
+  auto registryFile = [] { return std::string(std::getenv("XDG_CONFIG_HOME")) + "/tessarin/user.reg"; };  // the fixture's
+  for (const std::string& file : files) {
+    Lock l;
+    ASSERT_TRUE(l.x.ok());
+    testsupport::WriteFile(registryFile(), file);
+    EXPECT_EQ(Shell(l.folder / "tessarin" + " --password-lock on | grep -q 'Password lock on'"), 0);
+    l.Start();
+    ASSERT_TRUE(l.Locked());
+    l.Enter("secret");
+    EXPECT_TRUE(l.Unlocks());
+  }
+  // A registry file that cannot be read (a folder in its place): the switch says so and fails.
+  Lock l;
+  std::filesystem::remove(registryFile());
+  std::filesystem::create_directory(registryFile());
+  EXPECT_NE(Shell(l.folder / "tessarin" + " --password-lock on 2>/dev/null"), 0);
+}
