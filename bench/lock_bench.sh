@@ -15,7 +15,7 @@ for run in $(seq 1 "$runs"); do
   export DISPLAY=:77
   until "$helper" grab 2>/dev/null; do sleep 0.05; done
   start=$(date +%s%N)
-  "$work/prog/tessarin" /s >/dev/null 2>&1 & program=$!
+  locked "$work/prog/tessarin" /s >/dev/null 2>&1 & program=$!
   until ! "$helper" grab 2>/dev/null; do :; done
   held=$(date +%s%N)
   times+=($(( (held - start) / 1000000 )))

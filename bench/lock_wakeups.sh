@@ -11,7 +11,7 @@ source bench/locked_run.sh "${2:-build}"
 Xvfb :78 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 & xvfb=$!
 export DISPLAY=:78
 until "$helper" grab 2>/dev/null; do sleep 0.05; done
-"$work/prog/tessarin" /s >/dev/null 2>&1 & program=$!
+locked "$work/prog/tessarin" /s >/dev/null 2>&1 & program=$!
 until ! "$helper" grab 2>/dev/null; do sleep 0.05; done
 sleep 3  # the scene started, the cover settled
 switches() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$program/status"; }

@@ -4,10 +4,12 @@
 // stalls only this attempt; the lock keeps its grabs and cover whatever happens here.
 //   tessarin-auth           one attempt: questions, answers, then the verdict
 //   tessarin-auth --check   only whether PAM can be started for this user, and whether its
-//                           stack can ever accept a password
+//                           stack can ever accept a password; run from a terminal (no
+//                           channel), it says so there, and ends with 0 when it can
 #include <signal.h>
 #include <fcntl.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -36,20 +38,39 @@ int Verdict(lock::auth::Type type, const std::string& message) {
   const bool accepted = type == lock::auth::kAccepted || type == lock::auth::kAcceptedExpired;
   return lock::auth::WritePacket(kChannel, type, message) && accepted ? 0 : 1;
 }
+
+// Whether PAM can be started for the user and its stack can ever accept a password; why not.
+std::optional<std::string> WhyNoPasswordCanPass(const std::string& user) {
+  std::string why;
+  if (!platform::PamCanStart(kPamService, user, nullptr, &why)) return why;
+  // A stack that can never say yes would lock its owner out for good: refused before locking.
+  return platform::WhyPamCanNeverAccept(kPamService, user);
+}
+
+// The check asked from a terminal: its verdict in words.
+int TellCheck(const std::optional<std::string>& user) {
+  if (!user) {
+    std::fprintf(stderr, "tessarin-auth: the user running it has no account entry: the lock would refuse to start\n");
+    return 1;
+  }
+  if (std::optional<std::string> why = WhyNoPasswordCanPass(*user)) {
+    std::printf("The lock would refuse to start for %s: PAM cannot check passwords: %s\n", user->c_str(), why->c_str());
+    return 1;
+  }
+  std::printf("The lock can start for %s: the PAM service %s can accept a password.\n", user->c_str(), kPamService);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::KeepMemoryPrivate();
   signal(SIGPIPE, SIG_IGN);  // a lock that has gone makes writes fail, nothing more
-  if (fcntl(kChannel, F_GETFD) == -1) return 2;  // not started by the lock
+  const bool check = argc == 2 && std::strcmp(argv[1], "--check") == 0;
   const std::optional<std::string> user = platform::LockingUserName();
+  if (fcntl(kChannel, F_GETFD) == -1) return check ? TellCheck(user) : 2;  // not started by the lock
   if (!user) return Verdict(lock::auth::kRejected, "the user has no account entry");
-  if (argc == 2 && std::strcmp(argv[1], "--check") == 0) {
-    std::string why;
-    if (!platform::PamCanStart(kPamService, *user, nullptr, &why)) return Verdict(lock::auth::kRejected, why);
-    // A stack that can never say yes would lock its owner out for good: refused before locking.
-    if (std::optional<std::string> never = platform::WhyPamCanNeverAccept(kPamService, *user))
-      return Verdict(lock::auth::kRejected, *never);
+  if (check) {
+    if (std::optional<std::string> why = WhyNoPasswordCanPass(*user)) return Verdict(lock::auth::kRejected, *why);
     return Verdict(lock::auth::kAccepted, "");
   }
   LockDialogue dialogue;

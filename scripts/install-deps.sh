@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  libx11-dev libxext-dev libxres-dev libxfixes-dev libxrandr-dev libxcomposite-dev libxtst-dev libstb-dev
+  libx11-dev libxext-dev libxres-dev libxfixes-dev libxrandr-dev libxinerama-dev libxcomposite-dev libxtst-dev libstb-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-tools
   sox lame
@@ -14,7 +14,7 @@ PACKAGES=(
   libpam0g-dev
   fonts-liberation fonts-ipafont-gothic qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-xserver-utils xdotool openbox imagemagick lintian libpam-wrapper locales
+  xvfb xserver-xephyr xserver-xorg-video-dummy xauth x11-utils x11-xserver-utils xdotool openbox imagemagick lintian libpam-wrapper locales
   xscreensaver xscreensaver-data xsecurelock
   g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
 )

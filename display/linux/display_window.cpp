@@ -20,6 +20,7 @@
 #include "platform/system/files.h"
 #include "platform/system/ticks.h"
 #include "platform/x11/cursor.h"
+#include "platform/x11/desktop_monitors.h"
 #include "platform/x11/input_grab.h"
 #include "platform/x11/saver_flag.h"
 #include "platform/x11/x11_windows.h"
@@ -186,7 +187,7 @@ void DisplayWindow::EndWithHostWindow() {
 
 QRect DisplayWindow::DesktopArea() {
   QRect area;
-  for (QScreen* screen : QGuiApplication::screens()) area |= screen->geometry();
+  for (const QRect& monitor : platform::CurrentDesktopMonitors().areas) area |= monitor;
   return area;
 }
 
@@ -206,13 +207,10 @@ void DisplayWindow::PlaceDrawingArea() {
   // A band on every monitor the window covers (the screen, or the host's window): as wide as
   // the monitor, half as high, centred vertically. The scene is drawn once, in the primary
   // monitor's band; the others show that picture scaled.
+  const platform::DesktopMonitors desktop = platform::CurrentDesktopMonitors();
   std::vector<Area> monitors;
-  int primary = -1;
-  for (QScreen* screen : QGuiApplication::screens()) {
-    if (screen == QGuiApplication::primaryScreen()) primary = int(monitors.size());
-    monitors.push_back(AreaOf(screen->geometry()));
-  }
-  const BandLayout layout = LayOutBands(AreaOf(WindowOnScreen()), monitors, primary);
+  for (const QRect& monitor : desktop.areas) monitors.push_back(AreaOf(monitor));
+  const BandLayout layout = LayOutBands(AreaOf(WindowOnScreen()), monitors, desktop.primary);
   drawingArea_->setGeometry(RectOf(layout.drawing));
   while (mirrors_.size() > layout.mirrors.size()) {
     delete mirrors_.back();

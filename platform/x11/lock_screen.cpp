@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <langinfo.h>
@@ -21,6 +20,7 @@
 #include <utility>
 
 #include "platform/x11/prompt_font.h"
+#include "platform/x11/server_monitors.h"
 
 namespace platform {
 namespace {
@@ -463,16 +463,13 @@ void LockScreen::State::DrawPrompt() {
   if (promptCover == nullptr) promptCover = target;
   Cover& c = *target;
   int mx = 0, my = 0, mw = c.width, mh = c.height, mmWidth = 0;
-  int count = 0;
-  if (XRRMonitorInfo* monitors = XRRGetMonitors(d, c.root, True, &count)) {
-    for (int i = 0; i < count; ++i) {
-      const XRRMonitorInfo& m = monitors[i];
-      if (px >= m.x && px < m.x + m.width && py >= m.y && py < m.y + m.height) {
-        mx = m.x, my = m.y, mw = m.width, mh = m.height, mmWidth = m.mwidth;
-        break;
-      }
+  // RandR's monitors, or Xinerama's heads where the server gives more of those: the prompt is
+  // whole on one of them, never across the seam between two.
+  for (const ServerMonitor& m : ServerMonitors(d, c.screen)) {
+    if (px >= m.x && px < m.x + m.width && py >= m.y && py < m.y + m.height) {
+      mx = m.x, my = m.y, mw = m.width, mh = m.height, mmWidth = m.widthMm;
+      break;
     }
-    XRRFreeMonitors(monitors);
   }
   double dpi = DensityFromResources(d);
   if (dpi == 0 && mmWidth > 0) dpi = std::clamp(mw * 25.4 / mmWidth, 72.0, 480.0);

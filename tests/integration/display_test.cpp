@@ -390,3 +390,43 @@ TEST(Display, EveryMonitorShowsABandAndChangesAreFollowed) {
   p.Kill(SIGTERM);
   EXPECT_TRUE(p.WaitForExit());
 }
+
+TEST(Display, XineramaHeadsWithoutRandrMonitorsEachShowABand) {
+  // Three heads side by side that RandR does not tell of (it says one monitor, the first
+  // head): the test mode and the saver without the lock cover all three, a band on each.
+  XServer x("xinerama:3");
+  ASSERT_TRUE(x.ok());
+  Process magenta;  // the desktop: it must not be seen anywhere once the display runs
+  testsupport::TempDir dir;
+  magenta.Start({kBin + "/x_helper", "popup", "0xFF00FF", "1920", "480"}, dir / "id");
+  auto magentaPixels = [](const QImage& shot) {
+    int n = 0;
+    for (int y = 0; y < shot.height(); y += 8)
+      for (int x0 = 0; x0 < shot.width(); x0 += 8) n += QColor(shot.pixel(x0, y)) == QColor(255, 0, 255);
+    return n;
+  };
+  ASSERT_TRUE(WaitFor([&] { return magentaPixels(x.Screenshot()) > 1000; }));
+  for (const std::vector<std::string>& mode : {std::vector<std::string>{}, std::vector<std::string>{"/s"}}) {
+    ProgramFolder folder;
+    folder.WriteSettings("視点・回転=2\r\n");
+    Process p = folder.Start(mode);
+    ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); })) << mode.size();
+    auto everyHeadHasItsBand = [&] {
+      const QImage shot = x.Screenshot();
+      if (shot.isNull() || magentaPixels(shot) > 0) return false;
+      for (int head = 0; head < 3; ++head) {
+        int lit = 0;
+        for (int y = 120; y < 360; y += 4)
+          for (int x0 = head * 640; x0 < head * 640 + 640; x0 += 4) {
+            QColor c(shot.pixel(x0, y));
+            lit += c.red() + c.green() + c.blue() > 120;
+          }
+        if (lit < 10) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(WaitFor(everyHeadHasItsBand)) << (mode.empty() ? "test mode" : "/s");
+    p.Kill(SIGTERM);
+    EXPECT_TRUE(p.WaitForExit());
+  }
+}

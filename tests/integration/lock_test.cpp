@@ -319,6 +319,22 @@ TEST(Lock, AStackThatCanNeverSayYesIsRefusedBeforeLocking) {
   }
 }
 
+TEST(Lock, TheCheckBeforeLockingCanBeAskedFromATerminal) {
+  Lock l;
+  l.UsePam(testsupport::ReadFile(TESSARIN_SOURCE_DIR "/packaging/tessarin.pam"));
+  testsupport::TempDir out;
+  auto ask = [&] {
+    Process p(l.WithTestsPam({"sh", "-c", "exec \"$0\" --check >" + out / "said" + " 3>&-", kBin + "/tessarin-auth"}));
+    EXPECT_TRUE(p.WaitForExit());
+    return p.exitCode();
+  };
+  EXPECT_EQ(ask(), 0);
+  EXPECT_NE(testsupport::ReadFile(out / "said").find("The lock can start for root"), std::string::npos);
+  l.SetShadowField("!" + testsupport::kSecretHash);
+  EXPECT_EQ(ask(), 1);
+  EXPECT_NE(testsupport::ReadFile(out / "said").find("root's password is locked"), std::string::npos);
+}
+
 TEST(Lock, TheServiceFileThePackageInstallsLocksAndUnlocks) {
   // As the package installs it, beside Debian's own files, and the file of older installs
   // (auth lines only: the account rules then come from "other").
@@ -761,7 +777,7 @@ TEST(Lock, TheLockingProcessMapsOnlyLibcAndXlib) {
   const std::set<std::string> allowed = {"ld-linux-x86-64.so.2", "libc.so.6", "libm.so.6", "libX11.so.6", "libxcb.so.1",
                                          "libXau.so.6", "libXdmcp.so.6", "libbsd.so.0", "libmd.so.0", "libXext.so.6",
                                          "libXrandr.so.2", "libXrender.so.1", "libXcomposite.so.1", "libXcursor.so.1",
-                                         "libXfixes.so.3"};
+                                         "libXfixes.so.3", "libXinerama.so.1"};
   // Each mapped shared object by its name and major version (libX11.so.6.4.0 is libX11.so.6).
   auto soname = [](const std::string& file) {
     const size_t so = file.find(".so");
@@ -876,6 +892,32 @@ TEST(Lock, ThePromptIsOnTheMonitorUnderThePointerSizedForItsDensity) {
     l.End();
   }
   EXPECT_GT(heights[1], heights[0] * 17 / 10);  // twice the density: about twice as high
+}
+
+TEST(Lock, ThePromptIsWholeOnTheXineramaHeadUnderThePointer) {
+  // Three heads without RandR monitors: the prompt on the last, not across a seam.
+  Lock l("xinerama:3");
+  ASSERT_TRUE(l.x.ok());
+  Shell("xdotool mousemove 1500 240");
+  l.Start();
+  ASSERT_TRUE(l.Locked());
+  l.Type("x");
+  QRect box;
+  ASSERT_TRUE(WaitFor([&] {
+    box = QRect();
+    const QImage shot = l.x.Screenshot();
+    for (int y = 0; y < shot.height(); ++y) {
+      int run = 0;
+      for (int x = 0; x < shot.width(); ++x) {
+        run = QColor(shot.pixel(x, y)) == QColor(0, 255, 0) ? run + 1 : 0;
+        if (run >= 80) box |= QRect(x - run + 1, y, run, 1);
+      }
+    }
+    return !box.isEmpty();
+  }));
+  EXPECT_GE(box.left(), 1280);
+  EXPECT_LE(box.right(), 1919);
+  l.End();
 }
 
 TEST(Lock, LocksWhileTheSettingsDialogIsOpen) {

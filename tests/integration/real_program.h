@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,46 +53,32 @@ inline std::string Output(const std::string& command) {
   return out;
 }
 
-// A private X server, 1024 x 768, for one test; DISPLAY points at it.
+// A private X server, 1024 x 768, for one test; DISPLAY points at it. A screen text
+// "xinerama:N" gives N monitors of 640 x 480 side by side as Xinerama heads without RandR
+// monitors (as older drivers give them): Xephyr inside an Xvfb of the same size, since Xvfb
+// alone cannot place heads side by side.
 class XServer {
  public:
   explicit XServer(const std::string& screen = "1024x768x24") {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that crashes leaves no server behind
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      // The screen text may carry further server options after the geometry ("1024x768x24 -extension GLX").
-      std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset", "-screen", "0"};
-      size_t space = screen.find(' ');
-      args.push_back(screen.substr(0, space));
-      for (size_t at = space; at != std::string::npos;) {
-        size_t next = screen.find(' ', at + 1);
-        args.push_back(screen.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
-        at = next;
-      }
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp("Xvfb", argv.data());
-      _exit(127);
+    if (screen.rfind("xinerama:", 0) == 0) {
+      const int heads = std::atoi(screen.c_str() + 9);
+      outer_ = std::make_unique<XServer>(std::to_string(640 * heads) + "x480x24");
+      if (!outer_->ok()) return;
+      std::vector<std::string> args = {"Xephyr", "-nolisten", "tcp", "-noreset", "+xinerama"};
+      for (int i = 0; i < heads; ++i) args.insert(args.end(), {"-screen", "640x480"});
+      Start(args);
+      return;
     }
-    close(fds[1]);
-    // Read up to the end of the line: the server writes the number and the newline apart,
-    // and dies if the pipe is closed in between.
-    std::string number;
-    char c = 0;
-    while (true) {
-      ssize_t n = read(fds[0], &c, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || c == '\n') break;
-      number += c;
+    // The screen text may carry further server options after the geometry ("1024x768x24 -extension GLX").
+    std::vector<std::string> args = {"Xvfb", "-nolisten", "tcp", "-noreset", "-screen", "0"};
+    size_t space = screen.find(' ');
+    args.push_back(screen.substr(0, space));
+    for (size_t at = space; at != std::string::npos;) {
+      size_t next = screen.find(' ', at + 1);
+      args.push_back(screen.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+      at = next;
     }
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-    setenv("DISPLAY", display_.c_str(), 1);
+    Start(args);
   }
   ~XServer() {
     if (pid_ > 0) {
@@ -110,6 +97,38 @@ class XServer {
   }
 
  private:
+  // Starts the server (its arguments but -displayfd) and points DISPLAY at it.
+  void Start(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    args.insert(args.begin() + 1, {"-displayfd", std::to_string(fds[1])});
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that crashes leaves no server behind
+      close(fds[0]);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    // Read up to the end of the line: the server writes the number and the newline apart,
+    // and dies if the pipe is closed in between.
+    std::string number;
+    char c = 0;
+    while (true) {
+      ssize_t n = read(fds[0], &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+
+  std::unique_ptr<XServer> outer_;  // the server Xephyr shows its heads in
   pid_t pid_ = -1;
   std::string display_;
 };
