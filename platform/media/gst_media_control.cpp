@@ -124,7 +124,7 @@ class RepairedWave {
  private:
   void Feed(GstAppSrc* src, guint length) {
     const int64_t left = repair_.Size() - offset_;
-    if (left <= 0 || !file_) {
+    if (left <= 0 || !file_.is_open()) {
       gst_app_src_end_of_stream(src);
       return;
     }
@@ -291,23 +291,27 @@ class FilePlayer {
       GstMessage* m = gst_bus_timed_pop_filtered(bus, kStep, kKeptMessages);
       if (m == nullptr) continue;
       const GstMessageType type = GST_MESSAGE_TYPE(m);
-      if (type != GST_MESSAGE_SEGMENT_DONE) {
+      if (type == GST_MESSAGE_ERROR) {
         gst_message_unref(m);
-        if (type == GST_MESSAGE_ERROR) platform::DebugSkip("music", "playback error in the wave file");
-        break;  // an error, or an end the segment did not catch: silence from here
+        platform::DebugSkip("music", "playback error in the wave file");
+        break;  // silence from here
       }
-      // A round that reached no further than its start played nothing.
+      // The end of a round: a segment's end, or the stream's end where the parser does not keep
+      // segments (MP3 frames inside a wave file). A round that reached no further than its
+      // start played nothing.
       gint64 reached = 0;
-      gst_message_parse_segment_done(m, nullptr, &reached);
+      if (type == GST_MESSAGE_SEGMENT_DONE) gst_message_parse_segment_done(m, nullptr, &reached);
+      else if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &reached)) reached = 0;
+      gst_message_unref(m);
       emptyRounds = reached <= 0 ? emptyRounds + 1 : 0;
       if (emptyRounds > 50) {
-        gst_message_unref(m);
         platform::DebugSkip("music", "the wave file holds nothing to loop");
         break;
       }
-      gst_message_unref(m);
-      gst_element_seek(playbin_, 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_SEGMENT, GST_SEEK_TYPE_SET, 0,
-                       GST_SEEK_TYPE_NONE, -1);
+      // After a segment's end the next round follows without a gap; after the stream's end a
+      // flushing seek starts it again.
+      const GstSeekFlags again = type == GST_MESSAGE_SEGMENT_DONE ? GST_SEEK_FLAG_SEGMENT : first;
+      gst_element_seek(playbin_, 1.0, GST_FORMAT_TIME, again, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_NONE, -1);
     }
     gst_object_unref(bus);
   }

@@ -42,10 +42,15 @@ std::optional<WaveRepair> WaveRepairOf(std::istream& in) {
       const int64_t dataOffset = int64_t(header.size());
       const int64_t present = std::min<int64_t>(size, fileSize - dataOffset);
       // Whole frames, an even number of bytes: the wave parser fails on an odd size even
-      // with its padding byte in place.
+      // with its padding byte in place. Every sample present is kept: a frame cut short is
+      // made whole with silence (less than one unit of it).
       const int64_t unit = blockAlign == 0 ? 2 : blockAlign % 2 ? 2 * int64_t(blockAlign) : blockAlign;
-      const int64_t whole = present / unit * unit;
-      if (whole == int64_t(size)) return std::nullopt;  // nothing to mend
+      const int64_t whole = std::max<int64_t>(present, 0) + unit - 1 - (std::max<int64_t>(present, 0) + unit - 1) % unit;
+      // Bytes after the samples (and their pad byte) too few to be a chunk: the wave parser
+      // fails looking for one there, so the stream ends with the samples.
+      const int64_t after = fileSize - dataOffset - int64_t(size) - int64_t(size & 1);
+      const bool strayBytesAfter = after > 0 && after < 8;
+      if (whole == int64_t(size) && !strayBytesAfter) return std::nullopt;  // nothing to mend
       PutLe32(header, at + 4, uint32_t(whole));
       PutLe32(header, 4, uint32_t(header.size() - 8 + size_t(whole)));
       return WaveRepair{header, dataOffset, whole};

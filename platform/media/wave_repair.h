@@ -15,7 +15,8 @@ namespace platform::media {
 struct WaveRepair {
   std::string header;      // the file's bytes up to its samples, the sizes corrected
   int64_t dataOffset = 0;  // where the samples begin in the file
-  int64_t dataBytes = 0;   // how many of them are read: whole frames only
+  int64_t dataBytes = 0;   // how many of them are read: whole frames only, the last made whole
+                           // with silence where the file ends inside it
   int64_t Size() const { return int64_t(header.size()) + dataBytes; }
 };
 

@@ -2,7 +2,12 @@
 // arrives (a raw file sink at real-time pace, TESSARIN_AUDIO_SINK), and the service's replies.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -67,6 +72,43 @@ struct CountingSink {
     }
     return peak;
   }
+};
+
+// Sound counted as it arrives, through a named pipe (a file sink cannot count what a flushing
+// seek restarts: it cuts its file back on every flush, and a loop at a stream's end flushes).
+class ArrivingSound {
+ public:
+  ArrivingSound() {
+    mkfifo(pipe_.c_str(), 0600);
+    const std::string sink = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=2,rate=44100 ! "
+                             "filesink sync=true location=" + pipe_;
+    setenv("TESSARIN_AUDIO_SINK", sink.c_str(), 1);
+    reader_ = std::thread([this] {
+      // Each player opens the pipe anew; read every one of them to its end.
+      while (!stopping_) {
+        const int fd = open(pipe_.c_str(), O_RDONLY);
+        if (fd < 0) return;
+        char buffer[65536];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes_ += size_t(n);
+        close(fd);
+      }
+    });
+  }
+  ~ArrivingSound() {
+    stopping_ = true;
+    // A reader waiting for a writer is let go by one that writes nothing.
+    const int fd = open(pipe_.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+    reader_.join();
+  }
+  size_t Bytes() const { return bytes_; }
+
+ private:
+  testsupport::TempDir dir_;
+  std::string pipe_ = dir_ / "sound";
+  std::atomic<size_t> bytes_{0};
+  std::atomic<bool> stopping_{false};
+  std::thread reader_;
 };
 
 inline std::string Query(platform::media::GstMediaControl& m, const std::string& command, int32_t* code = nullptr) {

@@ -82,8 +82,30 @@ TEST(MusicFaults, WaveFilesOfOddSizesLoopAndNeverHoldUpTheStart) {
     std::memcpy(bytes.data() + 4, &riff, 4);
     testsupport::WriteFile(dir / "stray.wav", bytes);
   }
-  for (const char* name : {"odd8.wav", "odd24.wav", "stray.wav"}) {
-    CountingSink sink;
+  // A whole 16-bit stereo file with one stray byte after its data chunk (the chunk's size and
+  // the RIFF size left as they were), as some writers leave it.
+  ASSERT_EQ(Shell("sox -r 22050 -c 2 -n -b 16 " + dir / "after.wav" + " synth 0.5 sine 500 vol 0.5"), 0);
+  testsupport::WriteFile(dir / "after.wav", testsupport::ReadFile(dir / "after.wav") + "x");
+  // MP3 frames in a wave file (format tag 0x55, as some recorders write it).
+  ASSERT_EQ(Shell("sox -n -r 44100 -c 2 -b 16 " + dir / "tone.wav" + " synth 1.2 sine 440 vol 0.5 && lame --quiet -b 128 -t " +
+                  dir / "tone.wav" + " " + dir / "tone.mp3"),
+            0);
+  {
+    const std::string mp3 = testsupport::ReadFile(dir / "tone.mp3");
+    auto le = [](uint32_t v, int bytes) {
+      std::string s;
+      for (int i = 0; i < bytes; ++i) s += char(v >> (8 * i));
+      return s;
+    };
+    // WAVEFORMATEX and MPEGLAYER3WAVEFORMAT's fields: 128 kbit/s, 418-byte blocks.
+    const std::string fmt = le(0x55, 2) + le(2, 2) + le(44100, 4) + le(16000, 4) + le(1, 2) + le(0, 2) + le(12, 2) + le(1, 2) +
+                            le(2, 4) + le(418, 2) + le(1, 2) + le(1393, 2);
+    std::string body = "WAVEfmt " + le(uint32_t(fmt.size()), 4) + fmt + "data" + le(uint32_t(mp3.size()), 4) + mp3;
+    if (mp3.size() % 2) body += '\0';
+    testsupport::WriteFile(dir / "mp3.wav", "RIFF" + le(uint32_t(body.size()), 4) + body);
+  }
+  for (const char* name : {"odd8.wav", "odd24.wav", "stray.wav", "after.wav", "mp3.wav"}) {
+    ArrivingSound sink;
     GstMediaControl media;
     const auto before = Clock::now();
     ASSERT_TRUE(media.PlaySoundA((dir / name).c_str(), SND_ASYNC | SND_LOOP)) << name;
