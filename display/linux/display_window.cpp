@@ -25,6 +25,7 @@
 #include "platform/x11/saver_flag.h"
 #include "platform/x11/x11_windows.h"
 #include "scene/scene_build.h"
+#include "scene/texture_file_names.h"
 #include "scene/texture_files.h"
 
 namespace display {
@@ -103,6 +104,10 @@ void DisplayWindow::Load() {
     Unload();
     EndProcess(0);
   });
+  // A request to end during the load does not wait for its end (a slow disk or driver): half
+  // a second later the run ends from outside the load, its texture files deleted.
+  const platform::EndEvenWhileBusy endDuringLoad(
+      [folder = state_.DataFolder()] { scene::DeleteTextureFiles(folder); }, std::chrono::milliseconds(500));
   platform::LowerOwnPriority();
   winId();  // the native window exists from here on, for the device and the grabs
   if (std::optional<QRect> hostArea = HostArea()) {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/system/debug_log.h"
+#include "platform/system/whole_file.h"
 
 namespace platform::media {
 namespace {
@@ -70,16 +71,20 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
+constexpr size_t kLargestCueSheet = 1 << 20;
+
 class CueImage : public DiscReader {
  public:
   explicit CueImage(std::string sheet) : sheet_(std::move(sheet)) {}
 
   std::vector<DiscTrack> ReadToc() override {
-    std::ifstream in(sheet_, std::ios::binary);
-    if (!in) return {};
-    std::stringstream text;
-    text << in.rdbuf();
-    std::optional<CueDisc> disc = ParseCueSheet(text.str(), std::filesystem::path(sheet_).parent_path().string());
+    // A sheet is a few kB of text: a larger file, or one that is no regular file, is no disc.
+    const platform::BoundedFile sheet = platform::ReadRegularFile(sheet_, kLargestCueSheet);
+    if (!sheet.bytes) {
+      platform::DebugSkip("music", sheet_ + " " + sheet.Why() + "; no disc");
+      return {};
+    }
+    std::optional<CueDisc> disc = ParseCueSheet(*sheet.bytes, std::filesystem::path(sheet_).parent_path().string());
     disc_ = disc.value_or(CueDisc{});
     return disc_.tracks;
   }

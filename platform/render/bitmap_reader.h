@@ -7,6 +7,7 @@
 // compression, a picture of no pixels, a header that claims more pixels than its bytes can hold, a side longer
 // than 16384 pixels.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,4 +16,7 @@
 
 namespace platform {
 std::optional<Pixels> DecodeBitmapFile(std::span<const uint8_t> bytes);
+
+// A texture file larger than this is not read (the largest picture is 3 MB).
+inline constexpr size_t kLargestTextureFile = 64u << 20;
 }  // namespace platform

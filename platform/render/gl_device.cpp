@@ -178,7 +178,7 @@ class TextureCache {
     }
     // Read as the bitmap it is named, never as whatever format its bytes look like.
     std::optional<Pixels> picture;
-    if (std::optional<std::string> bytes = ReadWholeFile(path))
+    if (std::optional<std::string> bytes = ReadRegularFile(path, kLargestTextureFile).bytes)
       picture = DecodeBitmapFile({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
     if (!picture || picture->empty()) {
       platform::DebugSkip("texture", "cannot read or decode " + path);

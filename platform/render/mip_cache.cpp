@@ -1,5 +1,7 @@
 #include "platform/render/mip_cache.h"
 
+#include "platform/system/whole_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -70,16 +72,20 @@ MipLevelCache::Entry MipLevelCache::EntryFor(const uint8_t* pixels, int width, i
 std::optional<std::vector<uint8_t>> MipLevelCache::Find(const Entry& entry) const {
   const size_t bytes = MipLevelBytes(entry.width, entry.height);
   if (bytes == 0) return std::nullopt;
-  QFile file(QString::fromStdString(entry.path));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;  // not kept yet: the usual first run
+  // Only a regular file of the size kept is read: a folder, pipe or device in its place is
+  // passed over (a pipe would keep the start waiting).
+  const BoundedFile file = ReadRegularFile(entry.path, sizeof(Header) + bytes);
+  if (file.problem == BoundedFile::Problem::Missing) return std::nullopt;  // not kept yet: the usual first run
   Header h{};
   std::vector<uint8_t> levels(bytes);
-  const bool whole = file.size() == qint64(sizeof h + bytes) &&
-                     file.read(reinterpret_cast<char*>(&h), sizeof h) == qint64(sizeof h) &&
-                     file.read(reinterpret_cast<char*>(levels.data()), qint64(bytes)) == qint64(bytes);
+  const bool whole = file.bytes && file.bytes->size() == sizeof h + bytes;
+  if (whole) {
+    std::memcpy(&h, file.bytes->data(), sizeof h);
+    std::memcpy(levels.data(), file.bytes->data() + sizeof h, bytes);
+  }
   const Header expected = whole ? HeaderFor(entry.width, entry.height, levels) : Header{};
   if (!whole || std::memcmp(&h, &expected, sizeof h) != 0) {
-    platform::DebugSkip("mip levels", file.fileName().toStdString() + " is damaged; the levels are made anew");
+    platform::DebugSkip("mip levels", entry.path + (file.bytes ? " is damaged" : " " + file.Why()) + "; the levels are made anew");
     return std::nullopt;
   }
   return levels;

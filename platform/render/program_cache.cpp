@@ -1,5 +1,7 @@
 #include "platform/render/program_cache.h"
 
+#include "platform/system/whole_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -51,20 +53,24 @@ std::string ProgramBinaryCache::PathFor(const std::string& vertexSource, const s
 }
 
 std::optional<ProgramBinary> ProgramBinaryCache::Find(const std::string& path) const {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;  // not kept yet: the usual first run
+  // Only a regular file no larger than a kept binary is read: a folder, pipe or device in
+  // its place is passed over.
+  const BoundedFile file = ReadRegularFile(path, sizeof(Header) + kLargestBinary);
+  if (file.problem == BoundedFile::Problem::Missing) return std::nullopt;  // not kept yet: the usual first run
   Header h{};
   ProgramBinary binary;
-  bool whole = file.read(reinterpret_cast<char*>(&h), sizeof h) == qint64(sizeof h) && h.length > 0 &&
-               h.length <= kLargestBinary && file.size() == qint64(sizeof h + h.length);
+  bool whole = file.bytes && file.bytes->size() >= sizeof h;
+  if (whole) {
+    std::memcpy(&h, file.bytes->data(), sizeof h);
+    whole = h.length > 0 && h.length <= kLargestBinary && file.bytes->size() == sizeof h + h.length;
+  }
   if (whole) {
     binary.format = h.format;
-    binary.bytes.resize(h.length);
-    whole = file.read(reinterpret_cast<char*>(binary.bytes.data()), qint64(h.length)) == qint64(h.length);
+    binary.bytes.assign(file.bytes->begin() + long(sizeof h), file.bytes->end());
   }
   const Header expected = whole ? HeaderFor(binary) : Header{};
   if (!whole || std::memcmp(&h, &expected, sizeof h) != 0) {
-    platform::DebugSkip("program binary", path + " is damaged; the program is compiled anew");
+    platform::DebugSkip("program binary", path + (file.bytes ? " is damaged" : " " + file.Why()) + "; the program is compiled anew");
     return std::nullopt;
   }
   return binary;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/render/x_mesh_tokens.h"
+#include "platform/system/whole_file.h"
 
 namespace platform::mesh {
 namespace {
@@ -257,14 +258,12 @@ std::string PreScanXFile(const std::string& bytes) {
 }
 
 bool ReadCheckedXFile(const std::string& path, std::string* bytes, std::string* why) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  if (!in) {
-    *why = "cannot open";
+  platform::BoundedFile file = platform::ReadRegularFile(path, kMaxFileBytes);
+  if (!file.bytes) {
+    *why = file.problem == platform::BoundedFile::Problem::TooLarge ? "file too large" : file.Why();
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  *bytes = ss.str();
+  *bytes = std::move(*file.bytes);
   if (std::string refused = PreScanXFile(*bytes); !refused.empty()) {
     *why = refused;
     return false;

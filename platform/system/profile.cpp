@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/system/file_replace.h"
+#include "platform/system/debug_log.h"
 #include "platform/system/whole_file.h"
 
 namespace platform {
@@ -115,6 +116,18 @@ std::string JoinLines(const std::vector<Line>& lines) {
   return out;
 }
 
+// Larger than any settings file this program writes: a file past it is not read (a link to a
+// device, or a huge sparse file, would otherwise fill the memory or never end).
+constexpr size_t kLargestProfileFile = 1 << 20;
+
+// The file's bytes when it is a regular file of a sane size; absent tells that there is none.
+std::optional<std::string> ReadProfileFile(const std::string& fileName, bool* absent = nullptr) {
+  BoundedFile file = ReadRegularFile(fileName, kLargestProfileFile);
+  if (absent) *absent = file.problem == BoundedFile::Problem::Missing;
+  if (!file.bytes && file.problem != BoundedFile::Problem::Missing)
+    DebugSkip("settings file", fileName + " " + file.Why() + "; read as empty");
+  return std::move(file.bytes);
+}
 }  // namespace
 
 uint32_t GetPrivateProfileStringA(const std::string& section, const std::string& key,
@@ -122,7 +135,7 @@ uint32_t GetPrivateProfileStringA(const std::string& section, const std::string&
                                   const std::string& fileName) {
   if (buffer == nullptr || size == 0) return 0;
   std::string_view result = defaultValue;
-  std::optional<std::string> bytes = ReadWholeFile(fileName);
+  std::optional<std::string> bytes = ReadProfileFile(fileName);
   std::vector<Line> lines;
   if (bytes) {
     lines = SplitLines(*bytes);
@@ -138,7 +151,9 @@ uint32_t GetPrivateProfileStringA(const std::string& section, const std::string&
 
 bool WritePrivateProfileStringA(const std::string& section, const std::string& key,
                                 const std::string& value, const std::string& fileName) {
-  std::optional<std::string> bytes = ReadWholeFile(fileName);
+  bool absent = false;
+  std::optional<std::string> bytes = ReadProfileFile(fileName, &absent);
+  if (!bytes && !absent) return false;  // never write over what was not read
   std::string existing = bytes.value_or(std::string());
   const bool crlf = existing.find('\n') == std::string::npos || existing.find("\r\n") != std::string::npos;
   const std::string cr = crlf ? "\r" : "";

@@ -131,7 +131,7 @@ class TextureFiles {
           return D3D_OK;
         }
     }
-    const std::optional<std::string> bytes = ReadWholeFile(path);
+    const std::optional<std::string> bytes = ReadRegularFile(path, kLargestTextureFile).bytes;
     std::optional<platform::Pixels> picture;
     if (bytes) picture = platform::DecodeBitmapFile({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
     if (!picture || picture->empty()) {

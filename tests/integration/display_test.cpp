@@ -1,5 +1,7 @@
 // The full-screen display as a user meets it.
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <unistd.h>
 
 #include <sstream>
@@ -88,14 +90,61 @@ TEST(Display, TextureFilesExistWhileRunningAndAreReplacedAndRemoved) {
   EXPECT_FALSE(FindWindowByCaption("Vantorel_Main"));
 }
 
-TEST(Display, EndedFromOutsideLeavesNoTextureFiles) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    RunningDisplay d;
-    d.Start("", {"/s"});
-    ASSERT_TRUE(WaitFor([&] { return d.folder.TextureFileCount() == 13; }));
-    d.program.Kill(sig);
-    ASSERT_TRUE(d.program.WaitForExit());
-    EXPECT_EQ(d.folder.TextureFileCount(), 0) << sig;
+TEST(Display, EndedFromOutsideAtAnyMomentLeavesNoTextureFiles) {
+  // Each request to end, sent while the run is loading (its texture files half written, its
+  // device being made) and once it shows: the run ends, and leaves no texture file.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    for (int afterMs : {60, 250, 600, -1}) {
+      XServer x;
+      ASSERT_TRUE(x.ok());
+      ProgramFolder folder;
+      Process p = folder.Start({"/s"});
+      if (afterMs < 0) ASSERT_TRUE(WaitFor([&] { return folder.TextureFileCount() == 13; }));
+      else std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+      p.Kill(sig);
+      ASSERT_TRUE(p.WaitForExit()) << sig << " after " << afterMs << " ms";
+      // Ended by its handler, or by the signal itself before the handler was there.
+      EXPECT_TRUE(p.exitCode() == 0 || p.exitCode() == 128 + sig) << sig << " after " << afterMs << " ms: " << p.exitCode();
+      EXPECT_EQ(folder.TextureFileCount(), 0) << sig << " after " << afterMs << " ms";
+    }
+}
+
+TEST(Display, FilesThatAreNoFilesOrTooLargeAreSkippedWithinAMemoryLimit) {
+  // The settings file or a mesh a 2 GB sparse file, a link to /dev/zero, a pipe, a folder:
+  // under a 512 MB address-space limit the run starts as without that file, says why with
+  // TESSARIN_DEBUG, and ends on a signal.
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<void(const std::string&)> make;
+    const char* said;
+  } cases[] = {
+      {"a 2 GB sparse settings file", "Tessarin.ini", [](const std::string& f) { Shell("truncate -s 2G " + f); },
+       "is larger than such a file can be"},
+      {"settings linked to /dev/zero", "Tessarin.ini", [](const std::string& f) { fs::create_symlink("/dev/zero", f); },
+       "is not a regular file"},
+      {"settings that are a pipe", "Tessarin.ini", [](const std::string& f) { Shell("mkfifo " + f); }, "is not a regular file"},
+      {"settings that are a folder", "Tessarin.ini", [](const std::string& f) { fs::create_directory(f); },
+       "is not a regular file"},
+      {"a body mesh linked to /dev/zero", "Vantorel1.x", [](const std::string& f) { fs::create_symlink("/dev/zero", f); },
+       "is not a regular file"},
+      {"a ring mesh that is a pipe", "Vantorel2.x", [](const std::string& f) { Shell("mkfifo " + f); }, "is not a regular file"},
+      {"a 2 GB sparse body mesh", "Vantorel1.x", [](const std::string& f) { Shell("truncate -s 2G " + f); }, "file too large"},
+  };
+  for (const Case& c : cases) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    ProgramFolder folder;
+    fs::remove(folder / c.file);
+    c.make(folder / c.file);
+    testsupport::TempDir out;
+    Process p({"sh", "-c", "TESSARIN_DEBUG=1 exec prlimit --as=536870912 \"$0\" 2>" + out / "err", folder / "tessarin"});
+    EXPECT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); })) << c.what;
+    p.Kill(SIGTERM);
+    ASSERT_TRUE(p.WaitForExit()) << c.what;
+    EXPECT_EQ(p.exitCode(), 0) << c.what;
+    EXPECT_EQ(folder.TextureFileCount(), 0) << c.what;
+    EXPECT_NE(testsupport::ReadFile(out / "err").find(c.said), std::string::npos) << c.what;
   }
 }
 
