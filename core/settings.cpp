@@ -1,5 +1,7 @@
 #include "core/settings.h"
 
+#include <vector>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -49,8 +51,12 @@ void LoadNumber(int16_t& field, std::string_view key, int16_t defaultValue, cons
   else platform::DebugSkip("settings", "value of a key is not a 16-bit number; kept the earlier value");
 }
 
+// A music path is read whole, however long the system lets paths be (not cut at the 255
+// bytes of the other values: a longer path would be lost).
+constexpr uint32_t kLongestPathValue = 1 << 16;
+
 void LoadMusicFile(Settings& s, const std::string& file) {
-  std::string text = ReadIniValue(ini_keys::Section, ini_keys::MusicFile, file);
+  std::string text = ReadIniValue(ini_keys::Section, ini_keys::MusicFile, file, kLongestPathValue);
   if (text.empty()) {
     s.MusicFile.clear();
     if (s.MusicKind == music_kind::File) s.MusicKind = music_kind::None;
@@ -69,12 +75,10 @@ std::string SettingsFilePath(std::string_view programFolder) {
   return platform::JoinProgramPath(programFolder, "\\Tessarin.ini");
 }
 
-std::string ReadIniValue(std::string_view section, std::string_view key, const std::string& file) {
-  char buffer[256];
-  std::memset(buffer, 0, sizeof buffer);
-  platform::GetPrivateProfileStringA(CodePageName(section), CodePageName(key), "", buffer,
-                                     sizeof buffer, file);
-  return std::string(buffer, strnlen(buffer, sizeof buffer));
+std::string ReadIniValue(std::string_view section, std::string_view key, const std::string& file, uint32_t size) {
+  std::vector<char> buffer(size, '\0');
+  platform::GetPrivateProfileStringA(CodePageName(section), CodePageName(key), "", buffer.data(), size, file);
+  return std::string(buffer.data(), strnlen(buffer.data(), size));
 }
 
 bool WriteIniValue(std::string_view section, std::string_view key, std::string_view value,

@@ -48,9 +48,10 @@ inline constexpr std::string_view ShowNames = "惑星名";
 // The settings file of a program folder.
 std::string SettingsFilePath(std::string_view programFolder);
 
-// The stored value (code page 932 bytes, at most 255), or empty when the file, the
+// The stored value (code page 932 bytes, at most size - 1), or empty when the file, the
 // section or the key is missing. Section and key are UTF-8.
-std::string ReadIniValue(std::string_view section, std::string_view key, const std::string& file);
+// size: the buffer's, 256 for every value but the music file's path (read whole).
+std::string ReadIniValue(std::string_view section, std::string_view key, const std::string& file, uint32_t size = 256);
 // Writes one key. Section, key and value are UTF-8; a value that code page 932 cannot
 // hold (a Linux path with é, say) is stored as its UTF-8 bytes. Returns false on failure.
 bool WriteIniValue(std::string_view section, std::string_view key, std::string_view value,

@@ -98,7 +98,9 @@ std::string ChooseFileToOpen(WindowHandle owner, const std::string& title, const
   filter.push_back(L'\0');
   filter.push_back(L'\0');
   const std::wstring caption = Wide(title);
-  std::vector<wchar_t> file(255, L'\0'), fileTitle(255, L'\0');
+  // Room for the longest path Windows has (32767 characters): a longer chosen path than the
+  // classic 255 is kept, not refused.
+  std::vector<wchar_t> file(32768, L'\0'), fileTitle(32768, L'\0');
   OPENFILENAMEW request{};
   request.lStructSize = sizeof request;
   request.hwndOwner = H(owner);

@@ -31,9 +31,21 @@ std::string ProgramFolderFromInvocation(std::string_view) {
   return ExecutableFolder();
 }
 
+// A path as the system takes it whatever its length: one of MAX_PATH characters or more gets
+// the "\\?\" form, which the file functions take without the system's long-path setting.
+std::wstring AnyLengthPath(const std::string& path) {
+  std::wstring wide = win32::Wide(path);
+  if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  for (wchar_t& c : wide)
+    if (c == L'/') c = L'\\';
+  if (wide.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
+  if (wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\') return L"\\\\?\\" + wide;
+  return wide;  // a relative path: as it is
+}
+
 bool IsReadableRegularFile(const std::string& path) {
   if (path.empty()) return false;
-  const HANDLE file = CreateFileW(win32::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const HANDLE file = CreateFileW(AnyLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info{};

@@ -20,12 +20,36 @@ bool CopyOut(const std::string& text, char* buffer, uint32_t capacity) {
 void Trace(const std::string& what) {
   if (platform::DebugEnabled()) platform::DebugSkip("media", what);
 }
+
+// MCI and PlaySound take no path longer than MAX_PATH: a longer one is given by its short
+// (8.3) form where the volume has them; otherwise as it is (and the open fails as for a
+// missing file).
+std::wstring PathMciTakes(const std::wstring& path) {
+  if (path.size() < MAX_PATH) return path;
+  std::wstring extended = path;
+  if (path.rfind(L"\\\\", 0) != 0) extended.insert(0, L"\\\\?\\");
+  std::wstring shortPath(path.size() + 1, L'\0');
+  const DWORD n = GetShortPathNameW(extended.c_str(), shortPath.data(), DWORD(shortPath.size()));
+  if (n == 0 || n >= shortPath.size()) return path;
+  shortPath.resize(n);
+  if (shortPath.rfind(L"\\\\?\\", 0) == 0) shortPath.erase(0, 4);
+  return shortPath.size() < MAX_PATH ? shortPath : path;
+}
+
+// The command with a quoted path after "open" given in a form MCI takes.
+std::wstring CommandMciTakes(const std::string& command) {
+  std::wstring wide = Wide(command);
+  if (wide.size() < 6 || _wcsnicmp(wide.c_str(), L"open \"", 6) != 0) return wide;
+  const size_t close = wide.find(L'"', 6);
+  if (close == std::wstring::npos) return wide;
+  return wide.substr(0, 6) + PathMciTakes(wide.substr(6, close - 6)) + wide.substr(close);
+}
 }  // namespace
 
 int32_t MciMediaControl::mciSendStringA(const std::string& command, char* reply, uint32_t capacity) {
   // A reply in UTF-16 takes no more characters than the caller's buffer has bytes.
   std::vector<wchar_t> wide(capacity > 0 ? capacity : 1, L'\0');
-  MCIERROR code = mciSendStringW(Wide(command).c_str(), capacity > 0 ? wide.data() : nullptr, capacity, nullptr);
+  MCIERROR code = mciSendStringW(CommandMciTakes(command).c_str(), capacity > 0 ? wide.data() : nullptr, capacity, nullptr);
   std::string text;
   if (code == 0 && capacity > 0) {
     text = Utf8(wide.data());
@@ -42,9 +66,12 @@ bool MciMediaControl::mciGetErrorStringA(int32_t code, char* buffer, uint32_t ca
 }
 
 bool MciMediaControl::PlaySoundA(const char* name, uint32_t flags) {
-  const BOOL played = name == nullptr ? PlaySoundW(nullptr, nullptr, flags) : PlaySoundW(Wide(name).c_str(), nullptr, flags);
-  Trace(std::string("PlaySound(") + (name ? "\"" + std::string(name) + "\"" : "nothing") + ", " + std::to_string(flags) +
-        ") -> " + (played ? "played" : "failed"));
+  const BOOL played =
+      name == nullptr ? PlaySoundW(nullptr, nullptr, flags) : PlaySoundW(PathMciTakes(Wide(name)).c_str(), nullptr, flags);
+  std::string said = "PlaySound(";
+  if (name != nullptr) said.append("\"").append(name).append("\"");
+  else said.append("nothing");
+  Trace(said + ", " + std::to_string(flags) + ") -> " + (played ? "played" : "failed"));
   return played != FALSE;
 }
 

@@ -85,15 +85,27 @@ TEST(LoadSettings, MusicFileRules) {
   }
 }
 
-TEST(LoadSettings, LongPathIsCutAt255Bytes) {
-  TempDir dir;
-  // A file whose path is exactly the first 255 bytes of the stored value is found.
-  std::string prefix = dir.path() + "/";
-  std::string name(255 - prefix.size(), 'n');
-  WriteFile(prefix + name, "x");
-  Settings s = LoadFrom(dir, IniWith("BGM区分=2\r\nBGMﾌｧｲﾙ=" + prefix + name + "tail-cut-away\r\n"));
-  EXPECT_EQ(s.MusicKind, 2);
-  EXPECT_EQ(s.MusicFile, prefix + name);
+TEST(LoadSettings, MusicPathsOfAnyLengthAreKeptWhole) {
+  // Paths longer than a value of the other keys may be (255 bytes), up to what Linux allows:
+  // read whole, the file found, and written back the same.
+  for (size_t length : {256u, 1000u, 4000u}) {
+    TempDir dir;
+    std::string path = dir.path();
+    while (path.size() + 201 < length) {  // folders of 200-byte names, as deep as it takes
+      path += "/" + std::string(200, 'd');
+      std::filesystem::create_directory(path);
+    }
+    path += "/" + std::string(length - path.size() - 1, 'n');
+    ASSERT_EQ(path.size(), length);
+    WriteFile(path, "x");
+    Settings s = LoadFrom(dir, IniWith("BGM区分=2\r\nBGMﾌｧｲﾙ=" + path + "\r\n"));
+    EXPECT_EQ(s.MusicKind, 2) << length;
+    EXPECT_EQ(s.MusicFile, path) << length;
+    ASSERT_TRUE(WriteAllSettings(s, dir / "Written.ini"));
+    Settings again;
+    LoadSettings(again, dir / "Written.ini");
+    EXPECT_EQ(again.MusicFile, path) << length;
+  }
 }
 
 TEST(LoadSettings, PathsCodePage932LacksAreStoredAsUtf8) {

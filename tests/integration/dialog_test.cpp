@@ -121,3 +121,26 @@ TEST(DialogByKeyboard, SettingsThatCannotBeSavedAreSaidSoAndTheDialogStays) {
   ASSERT_TRUE(d.program.WaitForExit());
   EXPECT_EQ(testsupport::ReadFile(d.folder / "Tessarin.ini"), before);
 }
+
+TEST(DialogByKeyboard, AMusicPathOfAnyLengthIsKept) {
+  // A music file deep in folders (about 1000 bytes of path, more than a value of the other
+  // settings may be): the dialog keeps it, and 設定 writes it back as it was.
+  Dialog d;
+  ASSERT_TRUE(d.x.ok());
+  testsupport::TempDir music;
+  std::string path = music.path();
+  for (int i = 0; i < 4; ++i) {
+    path += "/" + std::string(220, 'a' + char(i));
+    fs::create_directory(path);
+  }
+  path += "/tune.wav";
+  testsupport::WriteFile(path, "RIFF");
+  d.folder.WriteSettings("BGM区分=2\r\nBGMﾌｧｲﾙ=" + path + "\r\n");
+  ASSERT_TRUE(d.Open());
+  d.Keys("Return");
+  ASSERT_TRUE(d.program.WaitForExit());
+  core::Settings read;
+  core::LoadSettings(read, d.folder / "Tessarin.ini");
+  EXPECT_EQ(read.MusicKind, 2);
+  EXPECT_EQ(read.MusicFile, path);
+}

@@ -197,8 +197,11 @@ TEST(Display, BandGeometryFollowsTheScreen) {
 
 TEST(Display, WaveMusicFlowsWhileRunningAndStopsWithTheRun) {
   RunningDisplay d;
-  // Half a second of a tone, looped; the samples go to a file the test watches.
-  std::string wav = d.folder / "tone.WAV";
+  // Half a second of a tone, looped, deep in folders (a path of about 1000 bytes); the samples
+  // go to a file the test watches.
+  std::string deep = d.folder.path();
+  for (int i = 0; i < 4; ++i) fs::create_directory(deep += "/" + std::string(220, 'a' + char(i)));
+  std::string wav = deep + "/tone.WAV";
   Shell("gst-launch-1.0 -q audiotestsrc num-buffers=10 samplesperbuffer=2205 ! wavenc ! filesink location=" + wav);
   std::string raw = d.folder / "out.raw";
   std::string sink = "TESSARIN_AUDIO_SINK=audioconvert ! audio/x-raw,format=S16LE ! filesink sync=true append=true location=" + raw;

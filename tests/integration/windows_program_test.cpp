@@ -584,3 +584,38 @@ TEST(WindowsProgram, TheSetupInstallsForTheUserAndItsUninstallerLeavesNothing) {
   EXPECT_TRUE(left.empty()) << "left behind: " << left.front();
   EXPECT_TRUE(gone.empty()) << "taken away: " << gone.front();
 }
+
+TEST(WindowsProgram, AMusicPathOfAnyLengthIsKeptAndOpened) {
+  // A music file deep in folders (a path past Windows' classic 260 characters): the dialog
+  // keeps it and writes it back as it was, and the run opens it by it.
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  WineRun wine;
+  ASSERT_TRUE(wine.ok());
+  std::string unixPath = wine.Folder(), windowsPath = "Z:" + wine.Folder();
+  for (int i = 0; i < 4; ++i) {
+    const std::string name(70, 'a' + char(i));
+    unixPath += "/" + name;
+    windowsPath += "/" + name;
+    fs::create_directory(unixPath);
+  }
+  testsupport::WriteFile(unixPath + "/song.mp3", "not really an MP3");
+  windowsPath += "/song.mp3";
+  std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+  ASSERT_GT(windowsPath.size(), 260u);
+  wine.WriteSettings(std::string(kStaticView) + "BGM区分=2\r\nBGMﾌｧｲﾙ=" + windowsPath + "\r\n");
+  Process dialog = wine.Start({"/c"});
+  ASSERT_TRUE(WaitFor([] { return WindowShown("Tessarinの設定"); }, std::chrono::seconds(60)));
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the zoom has run
+  Shell("xdotool key Return");
+  EXPECT_TRUE(dialog.WaitForExit(std::chrono::seconds(30)));
+  EXPECT_NE(ReadAll(wine / "Tessarin.ini").find("=2\r\n"), std::string::npos);
+  EXPECT_NE(ReadAll(wine / "Tessarin.ini").find("=" + windowsPath + "\r\n"), std::string::npos);
+
+  fs::remove(wine.ErrorLog());
+  Process program = wine.Start({"/s"}, {"TESSARIN_DEBUG=1"});
+  ASSERT_TRUE(DisplayShown());
+  EXPECT_TRUE(WaitFor([&] { return ReadAll(wine.ErrorLog()).find("\"open \"" + windowsPath + "\" type MPEGVideo") != std::string::npos; },
+                      std::chrono::seconds(60)))
+      << ReadAll(wine.ErrorLog());
+  EXPECT_TRUE(PressKeyUntil([&] { return !program.Running(); }));
+}

@@ -106,7 +106,9 @@ TEST(CdPlayer, MonitorDecisions) {
     for (const std::string& s : p.service.sent)
       if (s != current && s != tracks && s != mode) after.push_back(s);
     EXPECT_EQ(after, c.expectedAfterQueries) << c.what;
-    if (c.currentFails) EXPECT_EQ(p.service.sent, V{current}) << c.what;
+    if (c.currentFails) {
+      EXPECT_EQ(p.service.sent, V{current}) << c.what;
+    }
   }
 }
 
