@@ -23,6 +23,7 @@
 #include "platform/x11/desktop_monitors.h"
 #include "platform/x11/input_grab.h"
 #include "platform/x11/saver_flag.h"
+#include "platform/x11/screen_colours.h"
 #include "platform/x11/x11_windows.h"
 #include "scene/scene_build.h"
 #include "scene/texture_file_names.h"
@@ -126,6 +127,14 @@ void DisplayWindow::Load() {
   setAttribute(Qt::WA_OpaquePaintEvent);
   drawingArea_->setAttribute(Qt::WA_NoSystemBackground);
   platform::PaintBackgroundBlack(uint32_t(winId()));
+  // A screen of few colours (8-bit PseudoColor) shows nothing the toolkit or OpenGL paints:
+  // said once, and the run ends as it does without a device.
+  if (std::optional<std::string> why = platform::WhyTheScreenCannotShowTheScene()) {
+    std::fprintf(stderr, "tessarin: the scene cannot be shown on this screen: %s\n", why->c_str());
+    if (!host_) platform::GiveDesktopBack();
+    EndProcess(1);
+    return;
+  }
   PlaceDrawingArea();
   if (!session_.Load(playMusic_)) {
     // No device of either kind: leave the desktop as it was and say why.

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -24,7 +26,6 @@
 
 namespace platform {
 namespace {
-constexpr unsigned long kBlack = 0x000000;
 constexpr uint32_t kGreen = 0x00FF00, kDimGreen = 0x00C000, kAmber = 0xFFC040, kRed = 0xFF5050;
 constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
 constexpr long kCoverEvents = StructureNotifyMask | SubstructureNotifyMask | VisibilityChangeMask;
@@ -48,6 +49,58 @@ struct Channel {
   unsigned long Of(unsigned value8) const {
     return bits == 0 ? 0 : (((unsigned long)value8 * ((1ul << bits) - 1) / 255) << shift) & mask;
   }
+};
+
+// The pixel values of the prompt's colours on one screen: made from the channels of a
+// TrueColor (or DirectColor) visual; on any other (an 8-bit PseudoColor screen, a grey one)
+// each colour is allocated in the screen's colormap at a few brightnesses, for the letters'
+// edges, and where the colormap is full the nearest of black and white stands in.
+class PromptColours {
+ public:
+  PromptColours(Display* d, int screen)
+      : d_(d), screen_(screen), visual_(DefaultVisual(d, screen)),
+        trueColour_(visual_->c_class == TrueColor || visual_->c_class == DirectColor),
+        red_(visual_->red_mask), green_(visual_->green_mask), blue_(visual_->blue_mask) {}
+  ~PromptColours() {
+    if (!allocated_.empty())
+      XFreeColors(d_, DefaultColormap(d_, screen_), allocated_.data(), int(allocated_.size()), 0);
+  }
+  PromptColours(const PromptColours&) = delete;
+  PromptColours& operator=(const PromptColours&) = delete;
+
+  unsigned long Black() const { return trueColour_ ? 0 : BlackPixel(d_, screen_); }
+
+  // The colour rgb at that coverage (0 to 255) over black.
+  unsigned long Of(uint32_t rgb, unsigned alpha) {
+    if (trueColour_)
+      return red_.Of(((rgb >> 16) & 0xFF) * alpha / 255) | green_.Of(((rgb >> 8) & 0xFF) * alpha / 255) |
+             blue_.Of((rgb & 0xFF) * alpha / 255);
+    const unsigned level = (alpha * kLevels + 127) / 255;
+    if (level == 0) return Black();
+    const uint64_t key = uint64_t(rgb) << 8 | level;
+    if (auto it = pixels_.find(key); it != pixels_.end()) return it->second;
+    XColor c{};
+    auto channel = [&](int shift) { return static_cast<unsigned short>(((rgb >> shift) & 0xFF) * level / kLevels * 257); };
+    c.red = channel(16), c.green = channel(8), c.blue = channel(0);
+    unsigned long pixel;
+    if (XAllocColor(d_, DefaultColormap(d_, screen_), &c)) {
+      pixel = c.pixel;
+      allocated_.push_back(pixel);
+    } else {
+      pixel = unsigned(c.red) + c.green + c.blue > 3 * 32768 ? WhitePixel(d_, screen_) : BlackPixel(d_, screen_);
+    }
+    return pixels_[key] = pixel;
+  }
+
+ private:
+  static constexpr unsigned kLevels = 4;
+  Display* d_;
+  int screen_;
+  Visual* visual_;
+  bool trueColour_;
+  Channel red_, green_, blue_;
+  std::map<uint64_t, unsigned long> pixels_;
+  std::vector<unsigned long> allocated_;
 };
 
 double DensityFromResources(Display* d) {
@@ -80,6 +133,13 @@ struct LockScreen::State {
   std::vector<PromptLine> lines;
   XImage* promptImage = nullptr;
   Cover* promptCover = nullptr;
+  std::map<int, std::unique_ptr<PromptColours>> colours;  // by screen
+
+  PromptColours& ColoursOf(int screen) {
+    std::unique_ptr<PromptColours>& c = colours[screen];
+    if (!c) c = std::make_unique<PromptColours>(d, screen);
+    return *c;
+  }
 
   Window DefaultRoot() const { return DefaultRootWindow(d); }
   Cover* CoverOf(Window w) {
@@ -115,7 +175,7 @@ struct LockScreen::State {
 void LockScreen::State::MakeCover(Cover& c) {
   XSetWindowAttributes a{};
   a.override_redirect = True;
-  a.background_pixel = kBlack;
+  a.background_pixel = ColoursOf(c.screen).Black();
   a.cursor = blank;
   a.event_mask = kCoverEvents;
   c.window = XCreateWindow(d, c.parent, 0, 0, unsigned(c.width), unsigned(c.height), 0, CopyFromParent, InputOutput,
@@ -495,7 +555,7 @@ void LockScreen::State::DrawPrompt() {
 
   if (c.prompt == 0) {
     XSetWindowAttributes a{};
-    a.background_pixel = kBlack;
+    a.background_pixel = ColoursOf(c.screen).Black();
     a.event_mask = ExposureMask;
     c.prompt = XCreateWindow(d, c.window, x, y, unsigned(width), unsigned(height), 0, CopyFromParent, InputOutput,
                              CopyFromParent, CWBackPixel | CWEventMask, &a);
@@ -510,11 +570,8 @@ void LockScreen::State::DrawPrompt() {
                              unsigned(height), 32, 0);
   if (promptImage == nullptr) return;
   promptImage->data = static_cast<char*>(std::calloc(size_t(promptImage->bytes_per_line) * size_t(height), 1));
-  const Channel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
-  auto pixelOf = [&](uint32_t rgb, unsigned alpha) {
-    return red.Of(((rgb >> 16) & 0xFF) * alpha / 255) | green.Of(((rgb >> 8) & 0xFF) * alpha / 255) |
-           blue.Of((rgb & 0xFF) * alpha / 255);
-  };
+  PromptColours& colours = ColoursOf(c.screen);
+  auto pixelOf = [&](uint32_t rgb, unsigned alpha) { return colours.Of(rgb, alpha); };
   for (int yy = 0; yy < height; ++yy)
     for (int xx = 0; xx < width; ++xx)
       if (xx < 2 * px1 || yy < 2 * px1 || xx >= width - 2 * px1 || yy >= height - 2 * px1)
@@ -543,7 +600,7 @@ void LockScreen::State::PaintPrompt() {
   XPutImage(d, promptCover->prompt, gc, promptImage, 0, 0, 0, 0, unsigned(promptImage->width), unsigned(promptImage->height));
   if (!haveFont) {
     // No font file to read: the server's fixed font, green on black.
-    XSetForeground(d, gc, kGreen);
+    XSetForeground(d, gc, ColoursOf(promptCover->screen).Of(kGreen, 255));
     if (coreFont) XSetFont(d, gc, coreFont->fid);
     const int lineHeight = coreFont ? coreFont->ascent + coreFont->descent + 4 : 14;
     int y = lineHeight + (coreFont ? coreFont->ascent : 10);
@@ -575,6 +632,7 @@ void LockScreen::Close() {
   if (s.coreFont) XFreeFont(s.d, s.coreFont);
   s.coreFont = nullptr;
   if (s.blank) XFreeCursor(s.d, s.blank);
+  s.colours.clear();  // gives back the colours allocated on screens of few colours
   XSync(s.d, False);
   XCloseDisplay(s.d);
   s.d = nullptr;

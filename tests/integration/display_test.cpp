@@ -339,6 +339,23 @@ TEST(Display, NoDeviceAtAllEndsWithAReason) {
   EXPECT_EQ(FindWindowByCaption("Vantorel_Main"), 0u);
 }
 
+TEST(Display, AScreenOfFewColoursIsSaidOnce) {
+  // An 8-bit PseudoColor screen shows nothing of the scene: the run says why, once, and ends
+  // as it does without a device.
+  XServer x("1024x768x8");
+  ASSERT_TRUE(x.ok());
+  ProgramFolder folder;
+  testsupport::TempDir out;
+  Process p({"sh", "-c", "exec \"$0\" /s 2>" + out / "err", folder / "tessarin"});
+  ASSERT_TRUE(p.WaitForExit());
+  EXPECT_EQ(p.exitCode(), 1);
+  const std::string said = testsupport::ReadFile(out / "err");
+  const std::string why = "the scene cannot be shown on this screen: it shows 256 colours (8-bit PseudoColor)";
+  EXPECT_NE(said.find(why), std::string::npos) << said;
+  EXPECT_EQ(said.find(why), said.rfind(why)) << said;
+  EXPECT_EQ(folder.TextureFileCount(), 0);
+}
+
 TEST(Display, TheXServerGoingAwayEndsTheRun) {
   auto x = std::make_unique<XServer>();
   ASSERT_TRUE(x->ok());

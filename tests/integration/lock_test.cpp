@@ -920,6 +920,26 @@ TEST(Lock, ThePromptIsWholeOnTheXineramaHeadUnderThePointer) {
   l.End();
 }
 
+TEST(Lock, ThePromptIsReadableOnAScreenOfFewColours) {
+  // An 8-bit PseudoColor screen: the prompt's colours are allocated in its colormap, so its
+  // green frame and letters show (the scene cannot be shown there: the cover stays black).
+  Lock l("1024x768x8");
+  ASSERT_TRUE(l.x.ok());
+  l.Start();
+  ASSERT_TRUE(l.Locked());
+  l.Type("x");
+  EXPECT_TRUE(WaitFor([&] {
+    const QImage shot = l.x.Screenshot();
+    int green = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+      for (int x = 0; x < shot.width(); x += 2) green += QColor(shot.pixel(x, y)) == QColor(0, 255, 0);
+    return green > 200;
+  }));
+  l.Key("Escape");  // clears the x
+  l.Enter("secret");
+  EXPECT_TRUE(l.Unlocks());
+}
+
 TEST(Lock, LocksWhileTheSettingsDialogIsOpen) {
   Lock l;
   ASSERT_TRUE(l.x.ok());
