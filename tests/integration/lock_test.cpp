@@ -31,6 +31,9 @@ using std::chrono::seconds;
 namespace {
 const std::string kPamMatrix = "/usr/lib/x86_64-linux-gnu/pam_wrapper/pam_matrix.so";
 const std::string kTestModule = TESSARIN_BINARY_DIR "/test-modules/pam_tessarin_test.so";
+// How long a test waits for its fixture's clients on a machine busy with other work (two
+// fuzzers and a build beside the tests).
+constexpr auto kBusyDeadline = std::chrono::seconds(60);
 
 bool IsMagenta(QRgb p) {
   return QColor(p) == QColor(255, 0, 255);
@@ -65,14 +68,17 @@ struct Lock {
     UsePam("auth requisite " + kTestModule + " mode=" + pam / "mode" + "\n" + MatrixAndLog() + "account required " +
            kTestModule + " mode=" + pam / "mode" + "\naccount required pam_permit.so\n");
     wm.Start({"openbox", "--sm-disable"});
-    std::this_thread::sleep_for(milliseconds(500));  // the window manager first: it may take the focus as it starts
+    // The window manager first (it may take the focus as it starts): it has started once it
+    // names itself on the root window.
+    WaitFor([] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0; }, kBusyDeadline);
     behind.Start({kBin + "/x_helper", "keylog", keylog});
     // The client behind has the keyboard's focus before anything is locked: a key typed now
     // reaches it (else no test could see a key leak).
+    // A window manager still starting may take the focus back once: it is asked for it again.
     behindHasFocus = WaitFor([&] {
-      Shell("xdotool key z");
+      Shell("xdotool search --name '^keylog$' windowactivate 2>/dev/null; xdotool key z");
       return KeysBehind().find('z') != std::string::npos;
-    }, seconds(10));
+    }, kBusyDeadline);
     std::filesystem::remove(keylog);
   }
   bool behindHasFocus = false;
@@ -144,7 +150,7 @@ struct Lock {
   }
   // An attempt refused before any password reached the password file's check.
   bool RefusedUnchecked() { return WaitFor([&] { return RefusalShown(); }) && program.Running() && GrabHeldByLock(); }
-  bool Unlocks(seconds deadline = seconds(10)) { return program.WaitForExit(deadline) && program.exitCode() == 0; }
+  bool Unlocks(seconds deadline = seconds(30)) { return program.WaitForExit(deadline) && program.exitCode() == 0; }
   bool CoverShown() const {
     QImage shot = x.Screenshot();
     return !shot.isNull() && !Shows(shot, IsMagenta);
@@ -470,7 +476,7 @@ TEST(Lock, NoOtherClientCanMoveHideDestroyOrComeAboveTheCover) {
     ASSERT_TRUE(l.x.ok());
     Intruder magenta;
     magenta.MapWindow();  // behind the lock from the start: what must never be seen
-    std::this_thread::sleep_for(milliseconds(500));
+    ASSERT_TRUE(WaitFor([&] { return Shows(l.x.Screenshot(), IsMagenta); })) << server;
     l.Start();
     ASSERT_TRUE(l.Locked()) << server;
     ASSERT_TRUE(l.SceneShown()) << server;
@@ -695,7 +701,8 @@ TEST(Lock, AFaultyPamModuleNeverOpensItNorLetsItsHoldGo) {
   // cover stays above, the grabs come back, no key reaches the window behind.
   l.SetMode("hang");
   l.Enter("secret");
-  std::this_thread::sleep_for(milliseconds(1000));
+  std::string hanging;  // the attempt under way
+  ASSERT_TRUE(WaitFor([&] { return !(hanging = ChildPid(l.program, "tessarin-auth")).empty(); }));
   Intruder intruder;
   intruder.MapWindow();
   Intruder::BreakGrabsAndType();
@@ -703,7 +710,7 @@ TEST(Lock, AFaultyPamModuleNeverOpensItNorLetsItsHoldGo) {
   EXPECT_TRUE(l.CoverShown());
   l.SetMode("normal");
   l.Key("Escape");  // gives up the attempt that hangs
-  std::this_thread::sleep_for(milliseconds(500));
+  ASSERT_TRUE(WaitFor([&] { return kill(pid_t(std::stol(hanging)), 0) != 0; }));
   l.Enter("secret");
   EXPECT_TRUE(l.Unlocks());
   EXPECT_EQ(l.KeysBehind(), "");
@@ -716,7 +723,7 @@ TEST(Lock, AFaultyPamModuleNeverOpensItNorLetsItsHoldGo) {
   slow.Start();
   ASSERT_TRUE(slow.Locked());
   slow.Enter("secret");
-  std::this_thread::sleep_for(milliseconds(1500));
+  ASSERT_TRUE(WaitFor([&] { return !ChildPid(slow.program, "tessarin-auth").empty(); }));  // the attempt is under way
   Intruder other;
   other.MapWindow();
   Intruder::BreakGrabsAndType();
@@ -883,8 +890,11 @@ TEST(Lock, ThePromptIsOnTheMonitorUnderThePointerSizedForItsDensity) {
     l.Start();
     ASSERT_TRUE(l.Locked());
     Shell("xdotool type --delay 1 '" + std::string(300, 'x') + "'");  // a long field: the box still fits its monitor
-    std::this_thread::sleep_for(milliseconds(500));
-    const QRect box = promptBox(l.x.Screenshot());
+    QRect box, before;
+    ASSERT_TRUE(WaitFor([&] {  // the box drawn, and no longer growing with the field
+      before = std::exchange(box, promptBox(l.x.Screenshot()));
+      return !box.isEmpty() && box == before;
+    }));
     EXPECT_GE(box.left(), 1024) << dpi;
     EXPECT_LE(box.right(), 2047) << dpi;
     EXPECT_LT(box.width(), 1024) << dpi;

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   if (mode == "keylog" && argc == 3) {
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // a focus asked too early is asked again
     Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 300, 200, 0, 0, 0x406080);
+    XStoreName(d, win, "keylog");  // found by name, to be given the focus
     XSelectInput(d, win, KeyPressMask | StructureNotifyMask);
     XMapWindow(d, win);
     XSync(d, False);
