@@ -41,6 +41,16 @@ std::string StoredPathAsUtf8(const std::string& bytes) {
   return decoded.value_or(bytes);
 }
 
+// What the profile reading makes of a stored value: blanks (and a carriage return) around it
+// dropped, then one pair of matching quotes.
+std::string_view ReadBackAs(std::string_view v) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!v.empty() && blank(v.front())) v.remove_prefix(1);
+  while (!v.empty() && blank(v.back())) v.remove_suffix(1);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return v;
+}
+
 void LoadNumber(int16_t& field, std::string_view key, int16_t defaultValue, const std::string& file) {
   std::string text = ReadIniValue(ini_keys::Section, key, file);
   if (text.empty()) {
@@ -83,7 +93,16 @@ std::string ReadIniValue(std::string_view section, std::string_view key, const s
 
 bool WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
                    const std::string& file) {
+  // A value that cannot stand on one line (a line end or NUL in a file name) is not written:
+  // it would become other lines of the file, other settings among them.
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    platform::DebugSkip("settings", "a value with a line end in it cannot be written");
+    return false;
+  }
   std::string stored = platform::ToCodePage932(value).value_or(std::string(value));
+  // The reading drops blanks and one pair of quotes around a value: a value that has them is
+  // written in quotes, so that it reads back as it is.
+  if (ReadBackAs(stored) != stored) stored = "\"" + stored + "\"";
   bool ok = platform::WritePrivateProfileStringA(CodePageName(section), CodePageName(key), stored, file);
   if (!ok) platform::DebugSkip("settings", "the settings file could not be written");
   return ok;

@@ -168,7 +168,8 @@ TEST(FileExists, TestsForAReadableRegularFile) {
 
 TEST(SettingsFile, DamagedFilesLoadTheDocumentedValuesAndKeepTheirOtherLines) {
   TempDir dir;
-  std::string junk(10 << 20, '\0');
+  // Junk up to the largest settings file that is read (1 MB).
+  std::string junk((1 << 20) - 4096, '\0');
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = char((i * 131 + 7) % 251);
   struct Case {
     const char* what;
@@ -179,7 +180,7 @@ TEST(SettingsFile, DamagedFilesLoadTheDocumentedValuesAndKeepTheirOtherLines) {
       {"LF", Cp932("[Section]\n視点・速さ=5\n惑星名=0\n"), 5, 0},
       {"truncated mid-line", Cp932("[Section]\r\n視点・速さ=7\r\n惑星"), 7, 1},
       {"NUL bytes", Cp932("[Section]\r\n視点・速さ=1") + std::string("\0\0", 2) + "2\r\n", 1, 1},
-      {"10 MB of junk", junk + Cp932("\r\n[Section]\r\n視点・速さ=3\r\n"), 3, 1},
+      {"1 MB of junk", junk + Cp932("\r\n[Section]\r\n視点・速さ=3\r\n"), 3, 1},
   };
   for (const Case& c : cases) {
     std::string ini = dir / "Tessarin.ini";
@@ -199,4 +200,36 @@ TEST(SettingsFile, DamagedFilesLoadTheDocumentedValuesAndKeepTheirOtherLines) {
     EXPECT_GE(after.size(), before.size()) << c.what;
     EXPECT_NE(after.find("other=x"), std::string::npos) << c.what;
   }
+}
+
+TEST(SettingsFile, AFileLargerThanASettingsFileIsNeitherReadNorWrittenOver) {
+  TempDir dir;
+  const std::string ini = dir / "Tessarin.ini";
+  const std::string bytes = IniWith("視点・速さ=3\r\n") + std::string(2 << 20, 'x');
+  WriteFile(ini, bytes);
+  Settings s;
+  LoadSettings(s, ini);
+  EXPECT_EQ(s.ViewSpeed, 10);  // as without a file
+  EXPECT_FALSE(WriteAllSettings(s, ini));
+  EXPECT_EQ(ReadFile(ini), bytes);
+}
+
+TEST(WriteSettings, PathsWithBlanksOrQuotesAtTheirEndsReadBackAsTheyAre) {
+  // The reading drops blanks and one pair of quotes around a value: such a path is written in
+  // quotes. A path with a line end in it is not written (it would become other lines).
+  TempDir dir;
+  for (const std::string name : {" lead", "trail ", "\"quoted\"", "'single'", "a=b;[c]", "\"half"}) {
+    Settings s;
+    s.MusicKind = 2;
+    s.MusicFile = dir / name;
+    WriteFile(s.MusicFile, "x");
+    ASSERT_TRUE(WriteAllSettings(s, dir / "Tessarin.ini")) << name;
+    Settings read;
+    LoadSettings(read, dir / "Tessarin.ini");
+    EXPECT_EQ(read.MusicFile, s.MusicFile) << name;
+  }
+  Settings s;
+  s.MusicFile = dir / "two\nlines";
+  EXPECT_FALSE(WriteIniValue(ini_keys::Section, ini_keys::MusicFile, s.MusicFile, dir / "Other.ini"));
+  EXPECT_EQ(ReadFile(dir / "Other.ini").find("lines"), std::string::npos);
 }
