@@ -48,15 +48,11 @@ run_one() {  # run_one <target> <seconds> [libFuzzer options...]
   fi
   work="$(mktemp -d)"
   seeds "$target" "$work/corpus"
-  # GLib's library constructor leaves a block no pointer reaches (leaks.supp names it by the
-  # loader's frame): targets that link GLib keep whole stacks so that the name is seen.
-  local asan="$ASAN_OPTIONS"
-  case "$target" in fuzz_media_commands|fuzz_wave_repair) asan="$asan:fast_unwind_on_malloc=0" ;; esac
   local regressions="tests/fuzz/regressions/$target"
   mkdir -p "$regressions"
   # Every kept crash first: each must pass now.
   if [ -n "$(ls -A "$regressions")" ]; then
-    ASAN_OPTIONS="$asan" "build-fuzz/bin/$target" -runs=0 "$regressions"/* >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+    "build-fuzz/bin/$target" -runs=0 "$regressions"/* >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
   fi
   # Inputs up to 8 kB at least, so that a parser's limits (a 255-byte value, a 1024-byte PAM
   # line) are reached; targets with larger seeds keep those sizes.
@@ -64,7 +60,7 @@ run_one() {  # run_one <target> <seconds> [libFuzzer options...]
   largest=$(find "$work/corpus" -type f -printf '%s\n' | sort -n | tail -1)
   [ "${largest:-0}" -lt 8192 ] && set -- -max_len=8192 "$@"
   local status=0
-  ASAN_OPTIONS="$asan" "build-fuzz/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+  "build-fuzz/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
       -artifact_prefix="$regressions/" "$@" "$work/corpus" >"$work/log" 2>&1 || status=$?
   if [ "$status" -eq 77 ]; then  # a target that cannot run on this machine says why
     tail -1 "$work/log"; rm -rf "$work"; exit 77

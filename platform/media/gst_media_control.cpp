@@ -720,6 +720,8 @@ int32_t GstMediaControl::RunFile(const std::vector<std::string>& w, std::string*
     std::string alias = w[1];
     for (size_t i = 2; i + 1 < w.size(); ++i)
       if (Lower(w[i]) == "alias") alias = w[i + 1];
+    // Only a regular file is handed to the decoders: a device or a pipe would be read for ever.
+    if (!platform::IsReadableRegularFile(w[1])) return kCannotOpen;
     auto player = std::make_unique<FilePlayer>();
     if (!player->Open(w[1])) return kCannotOpen;
     files_[Lower(alias)] = std::move(player);

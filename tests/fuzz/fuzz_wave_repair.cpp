@@ -55,6 +55,10 @@ Parse WaveParserOn(const std::string& bytes) {
 }
 }  // namespace
 
+// GLib is built without frame pointers: a leak's stack is seen whole (down to the library
+// constructor that leaks.supp names) only with the slower unwinder.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gst_init(nullptr, nullptr);
   folder = new testsupport::TempDir;  // lives as long as the run

@@ -34,6 +34,9 @@ PY
     printf '\0open cdaudio\nset cdaudio time format tmsf\nstatus cdaudio current track\nstatus cdaudio number of tracks\nstatus cdaudio mode\nplay cdaudio\nstatus cdaudio position track 3\nplay cdaudio from 03:00:00:00\nstatus cdaudio current track\nstop cdaudio\nclose cdaudio' > "$out/monitor"
     printf '\1open cdaudio\nstatus cdaudio current track\nstatus cdaudio position track 1\nplay cdaudio from Error:263\nstop cdaudio\nclose cdaudio' > "$out/no-drive"
     printf '\2OPEN CDAUDIO\nStatus CDAudio Mode\nplay cdaudio' > "$out/missing-drive"
+    # Files by short names (the target's folder holds a.wav, b.mp3 and c.txt).
+    printf '\1open "b.mp3" type MPEGVideo Alias MP3Play\nplay MP3Play from 0\nstatus MP3Play mode\nstop MP3Play\nplay MP3Play\nclose MP3Play' > "$out/mp3"
+    printf '\1open "a.wav" type MPEGVideo Alias W\nstatus W mode\nplay W\nclose W\nopen "c.txt" type MPEGVideo Alias T' > "$out/files"
     for c in "status MP3Play mode" "play M from 0" "close \"a b\"" "play cdaudio from 02:00:00:00 to 03:00:00:00"; do
       printf '\0%s' "$c" > "$out/$(echo "$c" | md5sum | cut -c1-8)"
     done
