@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 targets=(fuzz_profile fuzz_settings fuzz_arguments fuzz_window_ids fuzz_x_mesh fuzz_bitmap fuzz_picture_decoder
-         fuzz_media_commands fuzz_cue_sheet fuzz_wave_repair fuzz_auth_protocol fuzz_pam_stack fuzz_registry_file)
+         fuzz_media_commands fuzz_cue_sheet fuzz_wave_repair fuzz_auth_protocol fuzz_pam_stack fuzz_registry_file fuzz_windows_command_line fuzz_cache_files)
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$root/tests/fuzz/leaks.supp:print_suppressions=0"

@@ -1,5 +1,7 @@
 #include "platform/win32/desktop.h"
 
+#include "platform/win32/argument_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -150,16 +152,7 @@ std::optional<bool> VerifySaverPassword(WindowHandle window) {
 }
 
 std::string ArgumentTextOf(std::wstring_view line) {
-  size_t i = 0;
-  while (i < line.size() && (line[i] == L' ' || line[i] == L'\t')) ++i;
-  if (i < line.size() && line[i] == L'"') {
-    // A quoted path ends at the next quote.
-    const size_t close = line.find(L'"', i + 1);
-    i = close == std::wstring_view::npos ? line.size() : close + 1;
-  }
-  while (i < line.size() && line[i] != L' ' && line[i] != L'\t') ++i;  // the rest of the path
-  while (i < line.size() && (line[i] == L' ' || line[i] == L'\t')) ++i;
-  return Utf8(line.substr(i));
+  return Utf8(ArgumentPartOf(line));
 }
 
 std::string ProcessArgumentText() {

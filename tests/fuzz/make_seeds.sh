@@ -52,6 +52,18 @@ PY
     printf 'RIFF\x30\0\0\0WAVEfmt \x10\0\0\0\1\0\2\0\x44\xac\0\0\x10\xb1\2\0\4\0\x10\0LIST\x03\0\0\0abc\0data\x09\0\0\0\1\2\3\4\5\6\7\x08\x09' > "$out/stray"
     printf 'RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x44\xac\0\0\x88\x58\1\0\3\0\x18\0data\xff\xff\0\0\1\2\3' > "$out/longer-than-file"
     ;;
+  fuzz_cache_files)
+    # Two bytes of picture size, then how the kept file is changed: cut, a byte flipped, grown, replaced.
+    printf '\3\5\0\0\20' > "$out/cut"
+    printf '\7\7\1\0\3' > "$out/flip"
+    printf '\1\1\2\0\0more' > "$out/grown"
+    printf '\17\17\3\0\0anything at all' > "$out/other"
+    ;;
+  fuzz_windows_command_line)
+    # UTF-16 units: a quoted path with a blank, then /s; a bare path and /p 1234.
+    printf '"\0C\0:\0\\\0a\0 \0b\0\\\0T\0.\0s\0c\0r\0"\0 \0/\0s\0' > "$out/quoted"
+    printf 'T\0.\0s\0c\0r\0 \0 \0/\0p\0 \0001\0002\0003\0004\0' > "$out/bare"
+    ;;
   fuzz_registry_file)
     # The first four bytes are the value set; the rest is the file.
     printf '\1\0\0\0REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\desktop]\n"ScreenSaveUsePassword"=dword:00000000\n"H"=hex:01,02,\\\n  03\n' > "$out/plain"
