@@ -17,6 +17,10 @@ StoredBytes Picture(std::string_view name) {
   return {};
 }
 
+StoredBytes BuiltInMesh(std::string_view fileName) {
+  return fileName == "Vantorel1.x" || fileName == "Vantorel2.x" ? Picture(fileName) : StoredBytes{};
+}
+
 StoredBytes TexturePicture(int index) {
   char name[32];
   std::snprintf(name, sizeof name, "texture%02d.jpg", index);

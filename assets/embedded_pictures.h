@@ -1,5 +1,5 @@
-// The pictures compiled into the program, as they are stored (JPEG and PNG files): plain
-// bytes, for whichever window system decodes them.
+// The pictures and meshes compiled into the program, as they are stored (JPEG and PNG files,
+// .x files): plain bytes, for whichever window system decodes them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,4 +14,7 @@ using StoredBytes = std::span<const uint8_t>;
 StoredBytes Picture(std::string_view name);
 // Texture picture i (0 .. 12) of the scene.
 StoredBytes TexturePicture(int index);
+// The mesh the program carries of that file name ("Vantorel1.x", "Vantorel2.x"); empty for
+// any other name.
+StoredBytes BuiltInMesh(std::string_view fileName);
 }  // namespace assets

@@ -65,6 +65,10 @@ class NullD3DX : public d3d::D3DX8 {
     *out = std::make_shared<NullMesh>();
     return 0;
   }
+  d3d::HRESULT LoadMeshFromXInMemory(const uint8_t*, size_t, uint32_t options, d3d::Direct3DDevice8* device,
+                                     d3d::D3DXMaterialsBuffer* m, uint32_t* count, std::shared_ptr<d3d::D3DXMesh>* out) override {
+    return LoadMeshFromX("", options, device, m, count, out);
+  }
   d3d::HRESULT ComputeNormals(d3d::D3DXMesh*) override { return 0; }
   d3d::HRESULT CreateFont(d3d::Direct3DDevice8*, const d3d::FontHandle&, std::shared_ptr<d3d::D3DXFont>* out) override {
     *out = std::make_shared<d3d::D3DXFont>();

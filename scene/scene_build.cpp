@@ -1,5 +1,7 @@
 #include "scene/scene_build.h"
 
+#include "assets/embedded_pictures.h"
+
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
 #include "scene/scene_math.h"
@@ -77,12 +79,19 @@ void CreateMoons(scene::DisplayFields& f, RandomSequence& random, const std::str
 }
 }  // namespace
 
-MeshRecord LoadMeshFile(scene::DisplayFields& f, const std::string& path, const std::string& folder) {
+MeshRecord LoadMeshFile(scene::DisplayFields& f, const std::string& path, const std::string& folder,
+                        assets::StoredBytes builtIn) {
   MeshRecord record;
   D3DXMaterialsBuffer materials;
   uint32_t count = 0;
   std::shared_ptr<D3DXMesh> mesh;
   HRESULT hr = f.D3DX->LoadMeshFromX(path, D3DXMESH_MANAGED, f.Device, &materials, &count, &mesh);
+  if ((FAILED(hr) || !mesh) && !builtIn.empty()) {
+    // A file beside the program is the user's own mesh; without one that can be read, the
+    // program draws with the mesh it carries.
+    platform::DebugSkip("mesh", path + " cannot be loaded; the mesh the program carries is drawn");
+    hr = f.D3DX->LoadMeshFromXInMemory(builtIn.data(), builtIn.size(), D3DXMESH_MANAGED, f.Device, &materials, &count, &mesh);
+  }
   if (FAILED(hr) || !mesh) return Failed(record, "mesh file cannot be loaded");
   record.Mesh = mesh;
   record.MaterialCount = int32_t(count);
@@ -110,9 +119,11 @@ MeshRecord LoadMeshFile(scene::DisplayFields& f, const std::string& path, const 
 bool LoadMeshes(scene::DisplayFields& f, const std::string& programFolder) {
   f.Meshes.assign(2, MeshRecord{});
   std::string folder = programFolder + "/";
-  f.Meshes[kBodyMesh] = LoadMeshFile(f, platform::JoinProgramPath(programFolder, "\\Vantorel1.x"), folder);
+  f.Meshes[kBodyMesh] =
+      LoadMeshFile(f, platform::JoinProgramPath(programFolder, "\\Vantorel1.x"), folder, assets::BuiltInMesh("Vantorel1.x"));
   if (f.Meshes[kBodyMesh].MaterialCount == MeshRecord::kFailed) return false;
-  f.Meshes[kRingMesh] = LoadMeshFile(f, platform::JoinProgramPath(programFolder, "\\Vantorel2.x"), folder);
+  f.Meshes[kRingMesh] =
+      LoadMeshFile(f, platform::JoinProgramPath(programFolder, "\\Vantorel2.x"), folder, assets::BuiltInMesh("Vantorel2.x"));
   return f.Meshes[kRingMesh].MaterialCount != MeshRecord::kFailed;
 }
 

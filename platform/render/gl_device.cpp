@@ -212,14 +212,29 @@ class GlD3DX : public D3DX8 {
   }
   HRESULT LoadMeshFromX(const std::string& path, uint32_t, Direct3DDevice8* device, D3DXMaterialsBuffer* materials,
                         uint32_t* materialCount, std::shared_ptr<D3DXMesh>* out) override {
-    GlDevice* gl = AsGl(device);
-    if (gl == nullptr) return D3DERR_INVALIDCALL;
     mesh::XMeshFile file;
     std::string why;
     if (!mesh::LoadXMeshFile(path, &file, &why)) {
       platform::DebugSkip("mesh", path + ": " + why);
       return D3DXERR_INVALIDDATA;
     }
+    return MeshOf(std::move(file), device, materials, materialCount, out);
+  }
+  HRESULT LoadMeshFromXInMemory(const uint8_t* bytes, size_t size, uint32_t, Direct3DDevice8* device,
+                                D3DXMaterialsBuffer* materials, uint32_t* materialCount,
+                                std::shared_ptr<D3DXMesh>* out) override {
+    mesh::XMeshFile file;
+    std::string why;
+    if (bytes == nullptr || !mesh::LoadXMeshBytes(std::string(reinterpret_cast<const char*>(bytes), size), &file, &why)) {
+      platform::DebugSkip("mesh", "in memory: " + why);
+      return D3DXERR_INVALIDDATA;
+    }
+    return MeshOf(std::move(file), device, materials, materialCount, out);
+  }
+  static HRESULT MeshOf(mesh::XMeshFile file, Direct3DDevice8* device, D3DXMaterialsBuffer* materials,
+                        uint32_t* materialCount, std::shared_ptr<D3DXMesh>* out) {
+    GlDevice* gl = AsGl(device);
+    if (gl == nullptr || out == nullptr) return D3DERR_INVALIDCALL;
     if (materials) *materials = file.materials;
     if (materialCount) *materialCount = uint32_t(file.materials.materials.size());
     *out = std::make_shared<GlMesh>(gl->life(), std::move(file.mesh));

@@ -115,6 +115,10 @@ class D3DX8 {
   virtual HRESULT LoadMeshFromX(const std::string& path, uint32_t options, Direct3DDevice8* device,
                                 D3DXMaterialsBuffer* materials, uint32_t* materialCount,
                                 std::shared_ptr<D3DXMesh>* out) = 0;
+  // D3DXLoadMeshFromXInMemory: the same from a .x file's bytes.
+  virtual HRESULT LoadMeshFromXInMemory(const uint8_t* bytes, size_t size, uint32_t options, Direct3DDevice8* device,
+                                        D3DXMaterialsBuffer* materials, uint32_t* materialCount,
+                                        std::shared_ptr<D3DXMesh>* out) = 0;
   virtual HRESULT ComputeNormals(D3DXMesh* mesh) = 0;
   virtual HRESULT CreateFont(Direct3DDevice8* device, const FontHandle& font,
                              std::shared_ptr<D3DXFont>* out) = 0;

@@ -34,6 +34,8 @@ bool ReadCheckedXFile(const std::string& path, std::string* bytes, std::string* 
 // Loads a .x file with the system's parser; false with a reason when it is missing, refused
 // or malformed.
 bool LoadXMeshFile(const std::string& path, XMeshFile* out, std::string* why);
+// The same for a .x file's bytes already in memory (a mesh the program carries).
+bool LoadXMeshBytes(const std::string& bytes, XMeshFile* out, std::string* why);
 
 // Area-weighted vertex normals of the faces (clockwise front faces, left-handed).
 void ComputeVertexNormals(MeshData& mesh);

@@ -466,14 +466,29 @@ class D3DX8Library : public d3d::D3DX8 {
   d3d::HRESULT LoadMeshFromX(const std::string& path, uint32_t, d3d::Direct3DDevice8* device,
                              d3d::D3DXMaterialsBuffer* materials, uint32_t* materialCount,
                              std::shared_ptr<d3d::D3DXMesh>* out) override {
-    D3D8Device* d3d8 = AsD3D8(device);
-    if (d3d8 == nullptr || out == nullptr) return D3DERR_INVALIDCALL;
     mesh::XMeshFile file;
     std::string why;
     if (!mesh::LoadXMeshFile(path, &file, &why)) {
       platform::DebugSkip("mesh", path + ": " + why);
       return d3d::D3DXERR_INVALIDDATA;
     }
+    return MeshOf(std::move(file), device, materials, materialCount, out);
+  }
+  d3d::HRESULT LoadMeshFromXInMemory(const uint8_t* bytes, size_t size, uint32_t, d3d::Direct3DDevice8* device,
+                                     d3d::D3DXMaterialsBuffer* materials, uint32_t* materialCount,
+                                     std::shared_ptr<d3d::D3DXMesh>* out) override {
+    mesh::XMeshFile file;
+    std::string why;
+    if (bytes == nullptr || !mesh::LoadXMeshBytes(std::string(reinterpret_cast<const char*>(bytes), size), &file, &why)) {
+      platform::DebugSkip("mesh", "in memory: " + why);
+      return d3d::D3DXERR_INVALIDDATA;
+    }
+    return MeshOf(std::move(file), device, materials, materialCount, out);
+  }
+  static d3d::HRESULT MeshOf(mesh::XMeshFile file, d3d::Direct3DDevice8* device, d3d::D3DXMaterialsBuffer* materials,
+                             uint32_t* materialCount, std::shared_ptr<d3d::D3DXMesh>* out) {
+    D3D8Device* d3d8 = AsD3D8(device);
+    if (d3d8 == nullptr || out == nullptr) return D3DERR_INVALIDCALL;
     if (materials) *materials = file.materials;
     if (materialCount) *materialCount = uint32_t(file.materials.materials.size());
     *out = std::make_shared<D3D8Mesh>(d3d8, std::move(file.mesh));

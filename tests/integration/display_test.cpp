@@ -149,14 +149,23 @@ TEST(Display, FilesThatAreNoFilesOrTooLargeAreSkippedWithinAMemoryLimit) {
 }
 
 TEST(Display, BrokenSurroundingsDoNotStopTheRun) {
-  {  // no body mesh: bodies undrawn, the run goes on
+  // No mesh files, a damaged one, a folder in a mesh's place: the meshes the program carries
+  // are drawn (the Sun at the band's centre), and with TESSARIN_DEBUG one line says why.
+  for (const char* what : {"none", "damaged", "folder"}) {
     RunningDisplay d;
-    std::filesystem::remove(d.folder / "Vantorel1.x");
-    d.Start("視点・回転=2\r\n");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_TRUE(d.program.Running());
-    QRgb centre = d.x.Screenshot().pixel(480, 384);
-    EXPECT_LT(qRed(centre), 60);  // no Sun
+    fs::remove(d.folder / "Vantorel1.x");
+    fs::remove(d.folder / "Vantorel2.x");
+    if (std::string(what) == "damaged") testsupport::WriteFile(d.folder / "Vantorel1.x", "xof 0302txt 0032\nMesh {");
+    if (std::string(what) == "folder") fs::create_directory(d.folder / "Vantorel1.x");
+    testsupport::TempDir out;
+    d.folder.WriteSettings("視点・回転=2\r\n視点・距離=0\r\n");
+    d.program.Start({"sh", "-c", "TESSARIN_DEBUG=1 exec \"$0\" 2>" + out / "err", d.folder / "tessarin"});
+    EXPECT_TRUE(WaitFor([&] {
+      QRgb c = d.x.Screenshot().pixel(480, 384);
+      return qRed(c) > 150 && qGreen(c) > 40 && qBlue(c) < 90;
+    })) << what;
+    const std::string said = testsupport::ReadFile(out / "err");
+    EXPECT_NE(said.find("Vantorel1.x cannot be loaded; the mesh the program carries is drawn"), std::string::npos) << what;
   }
   {  // a folder where Vantorel05.bmp should be written: Jupiter onwards incomplete, the run goes on
     RunningDisplay d;

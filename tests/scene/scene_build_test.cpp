@@ -89,9 +89,18 @@ TEST(LoadMeshes, RecordsAndFailures) {
     EXPECT_EQ(f.log.Count("ComputeNormals"), 1u);
     EXPECT_EQ(f.fields.Meshes[0].Mesh->GetFVF(), kFvfPositionNormalTex1);
   }
-  {  // no body mesh: the ring mesh is not attempted
+  {  // no body mesh file (or one that cannot be read): the mesh the program carries, then the ring file
     SceneFixture f;
     f.d3dx.meshFiles.erase("Vantorel1.x");
+    EXPECT_TRUE(scene::LoadMeshes(f.fields, "/prog"));
+    EXPECT_EQ(f.log.Count("LoadMeshFromXInMemory 544"), 1u);
+    EXPECT_EQ(f.fields.Meshes[0].MaterialCount, 1);
+    EXPECT_EQ(f.log.Count("LoadMeshFromX Vantorel2.x"), 1u);
+  }
+  {  // neither the file nor the carried mesh: the ring mesh is not attempted
+    SceneFixture f;
+    f.d3dx.meshFiles.erase("Vantorel1.x");
+    f.d3dx.builtInFails = true;
     EXPECT_FALSE(scene::LoadMeshes(f.fields, "/prog"));
     EXPECT_EQ(f.fields.Meshes[0].MaterialCount, -999);
     EXPECT_FALSE(f.fields.Meshes[1].Mesh);
@@ -104,9 +113,10 @@ TEST(LoadMeshes, RecordsAndFailures) {
     EXPECT_FALSE(scene::LoadMeshes(f.fields, "/prog"));
     EXPECT_EQ(f.fields.Meshes[1].MaterialCount, -999);
   }
-  {  // a missing mesh does not keep the textures from loading, and nothing is drawn with it
+  {  // no mesh at all does not keep the textures from loading, and nothing is drawn with it
     SceneFixture f;
     f.d3dx.meshFiles.clear();
+    f.d3dx.builtInFails = true;
     f.Build();
     EXPECT_EQ(f.fields.Bodies[10].Name, "Stars");
     f.Frame();

@@ -147,6 +147,8 @@ class RecordingD3DX : public d3d::D3DX8 {
     std::vector<std::string> textureNames{""};
   };
   std::map<std::string, MeshFile> meshFiles;  // by file name
+  MeshFile builtInMesh;                       // what a mesh loaded from memory is
+  bool builtInFails = false;
 
   static std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
@@ -174,6 +176,17 @@ class RecordingD3DX : public d3d::D3DX8 {
     }
     *count = uint32_t(it->second.textureNames.size());
     *out = std::make_shared<RecordingMesh>(log_, BaseName(path), it->second.fvf);
+    return hr;
+  }
+  d3d::HRESULT LoadMeshFromXInMemory(const uint8_t*, size_t size, uint32_t options, d3d::Direct3DDevice8*,
+                                     d3d::D3DXMaterialsBuffer* materials, uint32_t* count,
+                                     std::shared_ptr<d3d::D3DXMesh>* out) override {
+    d3d::HRESULT hr = log_.Record("LoadMeshFromXInMemory " + std::to_string(options));
+    if (d3d::FAILED(hr) || builtInFails || size == 0) return d3d::D3DXERR_INVALIDDATA;
+    materials->materials.assign(builtInMesh.textureNames.size(), d3d::D3DMATERIAL8{});
+    materials->textureNames = builtInMesh.textureNames;
+    *count = uint32_t(builtInMesh.textureNames.size());
+    *out = std::make_shared<RecordingMesh>(log_, "in memory", builtInMesh.fvf);
     return hr;
   }
   d3d::HRESULT ComputeNormals(d3d::D3DXMesh*) override { return log_.Record("ComputeNormals"); }
