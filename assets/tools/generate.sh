@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates every picture and both mesh files in assets/ from the generators here.
+# Regenerates every picture, both mesh files and the icons in assets/ from the generators here.
 # The Earth's land comes from GMT's coastline data (Debian: gmt, gmt-gshhg-low).
 # Run by hand; the build uses the committed output and needs none of this.
 set -euo pipefail
@@ -17,4 +17,5 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && gmt grdlandmask -R-180/180/-90/90 -I1.40625/0.703125 -r -Dl -Gland.nc && gmt grd2xyz land.nc > land.xyz)
 QT_QPA_PLATFORM=offscreen "$root/build/bin/make_pictures" "$work/land.xyz" "$root/assets/pictures"
 "$root/build/bin/make_meshes" "$root/assets/meshes"
+bash "$here/make_icons.sh"
 echo "assets regenerated in $root/assets"

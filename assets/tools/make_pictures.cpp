@@ -425,16 +425,6 @@ QImage PlanetRow(const Scene& s, int w, int h, double scale) {
   return img;
 }
 
-QImage Icon(const Scene& s) {
-  QImage img(32, 32, QImage::Format_ARGB32);
-  img.fill(Qt::black);
-  DrawGlobe(img, 6, 16, 4, s.earth);
-  DrawRingAround(img, 17, 16, 5.5, 8.5, false);
-  DrawGlobe(img, 17, 16, 4.5, s.saturn);
-  DrawRingAround(img, 17, 16, 5.5, 8.5, true);
-  DrawGlobe(img, 27.5, 16, 3, s.neptune);
-  return img;
-}
 
 QImage Mark(bool selected) {
   QImage img(12, 12, QImage::Format_ARGB32);
@@ -519,6 +509,5 @@ int main(int argc, char** argv) {
   ok &= Mark(true).save(out + "mark_on.png");
   ok &= Mark(false).save(out + "mark_off.png");
   ok &= Hand().save(out + "hand.png");
-  ok &= Icon(s).save(out + "icon.png");
   return ok ? 0 : 1;
 }
