@@ -39,6 +39,14 @@ seeds() {  # seeds <target> <folder>
   bash tests/fuzz/make_seeds.sh "$1" "$2"
 }
 
+# A target that cannot run on this machine (one that needs root, say) says why and ends with
+# 78; libFuzzer's own exit status for a crash is 77, which the tests read as skipped.
+cannot_run_here() {  # cannot_run_here <status> <work folder>
+  if [ "$1" -eq 78 ]; then
+    tail -1 "$2/log"; rm -rf "$2"; exit 77
+  fi
+}
+
 run_one() {  # run_one <target> <seconds> [libFuzzer options...]
   local target="$1" seconds="$2" work
   shift 2
@@ -51,20 +59,21 @@ run_one() {  # run_one <target> <seconds> [libFuzzer options...]
   local regressions="tests/fuzz/regressions/$target"
   mkdir -p "$regressions"
   # Every kept crash first: each must pass now.
+  local status=0
   if [ -n "$(ls -A "$regressions")" ]; then
-    "build-fuzz/bin/$target" -runs=0 "$regressions"/* >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+    "build-fuzz/bin/$target" -runs=0 "$regressions"/* >"$work/log" 2>&1 || status=$?
+    cannot_run_here "$status" "$work"
+    [ "$status" -eq 0 ] || { cat "$work/log"; exit 1; }
   fi
   # Inputs up to 8 kB at least, so that a parser's limits (a 255-byte value, a 1024-byte PAM
   # line) are reached; targets with larger seeds keep those sizes.
   local largest
   largest=$(find "$work/corpus" -type f -printf '%s\n' | sort -n | tail -1)
   [ "${largest:-0}" -lt 8192 ] && set -- -max_len=8192 "$@"
-  local status=0
   "build-fuzz/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
       -artifact_prefix="$regressions/" "$@" "$work/corpus" >"$work/log" 2>&1 || status=$?
-  if [ "$status" -eq 77 ]; then  # a target that cannot run on this machine says why
-    tail -1 "$work/log"; rm -rf "$work"; exit 77
-  elif [ "$status" -ne 0 ]; then
+  cannot_run_here "$status" "$work"
+  if [ "$status" -ne 0 ]; then
     tail -60 "$work/log"; echo "$target: a crash or leak was saved in $regressions"; exit 1
   fi
   grep -E "^#[0-9]+.*DONE|Done [0-9]+ runs" "$work/log" | tail -1 | sed "s/^/$target: /"
@@ -75,14 +84,20 @@ run_all() {  # run_all <seconds>: two targets at a time, every target to its end
   local seconds="$1" failed=0 pids=() names=()
   for t in "${targets[@]}"; do
     if [ "${#pids[@]}" -ge 2 ]; then
-      wait "${pids[0]}" || failed=1
+      finished "${pids[0]}" || failed=1
       pids=("${pids[@]:1}")
     fi
     (run_one "$t" "$seconds") &
     pids+=("$!")
   done
-  for p in "${pids[@]}"; do wait "$p" || failed=1; done
+  for p in "${pids[@]}"; do finished "$p" || failed=1; done
   return "$failed"
+}
+
+finished() {  # finished <pid>: false when the run failed (a skipped one has not)
+  local status=0
+  wait "$1" || status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 77 ]
 }
 
 case "${1:-run}" in

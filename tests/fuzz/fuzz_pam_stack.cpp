@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string why;
   if (!testsupport::UsePrivatePamFiles(pamFolder, *folder / "shadow.private", &why)) {
     std::fprintf(stderr, "fuzz_pam_stack: skipped: PAM's files cannot be replaced here (%s); it runs as root\n", why.c_str());
-    std::exit(77);
+    std::exit(78);  // not 77: that is libFuzzer's status for a crash
   }
   return 0;
 }

@@ -73,7 +73,7 @@ LibpamAnswer AskLibpam(const std::string& service, const std::string& user, cons
   constexpr int kBase = 100;
   const int said = InChild(deadline, [&] {
     if (!platform::PamCanStart(service.c_str(), user, nullptr, nullptr)) return kBase;
-    return kBase | 1 | (Accepts(service, user, rightPassword) ? 2 : 0) | (Accepts(service, user, wrong) ? 4 : 0);
+    return kBase + (1 | (Accepts(service, user, rightPassword) ? 2 : 0) | (Accepts(service, user, wrong) ? 4 : 0));
   }) - kBase;
   LibpamAnswer answer;
   answer.timedOut = said == kTimedOut - kBase;
