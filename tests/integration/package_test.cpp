@@ -13,6 +13,18 @@ namespace {
 std::string Package() {
   return Output("ls " TESSARIN_BINARY_DIR "/deb/tessarin_*_amd64.deb 2>/dev/null | head -1");
 }
+
+// The package installed by dpkg into a root of the test's own (its dependencies are the
+// machine's).
+struct InstalledPackage {
+  testsupport::TempDir root;
+  std::string dpkg = "dpkg --root=" + root.path() + " --force-depends --force-script-chrootless --force-not-root ";
+  bool Install(const std::string& deb) {
+    for (const char* dir : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"}) fs::create_directories(root / dir);
+    testsupport::WriteFile(root / "var/lib/dpkg/status", "");
+    return Shell(dpkg + "-i " + deb + " > /dev/null 2>&1") == 0;
+  }
+};
 }  // namespace
 
 TEST(Package, HoldsTheProgramFolderIconsAndDescriptions) {
@@ -26,7 +38,7 @@ TEST(Package, HoldsTheProgramFolderIconsAndDescriptions) {
       "./usr/share/applications/tessarin-settings.desktop", "./usr/share/applications/screensavers/tessarin.desktop",
       "./usr/share/metainfo/io.github.tessarin.tessarin.metainfo.xml", "./usr/share/icons/hicolor/scalable/apps/tessarin.svg",
       "./usr/share/man/man1/tessarin.1.gz", "./usr/share/doc/tessarin/copyright", "./usr/share/doc/tessarin/changelog.gz",
-      "./usr/share/xscreensaver/config/tessarin.xml"};
+      "./usr/share/xscreensaver/config/tessarin.xml", "./usr/libexec/xscreensaver/tessarin -> ../../bin/tessarin"};
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
     files.push_back("./usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/tessarin.png");
   for (const std::string& f : files) EXPECT_NE(listing.find(f), std::string::npos) << f;
@@ -54,12 +66,11 @@ TEST(Package, InstallsRunsForAUserAndPurgesClean) {
   ASSERT_TRUE(x.ok());
   const std::string deb = Package();
   ASSERT_FALSE(deb.empty()) << "scripts/package.sh made no package";
-  testsupport::TempDir root, rootHome, userHome;
-  // The package installed into a root of the test's own (its dependencies are the machine's).
-  for (const char* dir : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"}) fs::create_directories(root / dir);
-  testsupport::WriteFile(root / "var/lib/dpkg/status", "");
-  const std::string dpkg = "dpkg --root=" + root.path() + " --force-depends --force-script-chrootless --force-not-root ";
-  ASSERT_EQ(Shell(dpkg + "-i " + deb + " > /dev/null 2>&1"), 0);
+  InstalledPackage package;
+  ASSERT_TRUE(package.Install(deb));
+  const testsupport::TempDir& root = package.root;
+  const std::string& dpkg = package.dpkg;
+  testsupport::TempDir rootHome, userHome;
   auto filesUnder = [&](const std::string& top) {
     std::vector<std::string> files;
     if (fs::exists(top))
@@ -84,4 +95,63 @@ TEST(Package, InstallsRunsForAUserAndPurgesClean) {
   ASSERT_EQ(Shell(dpkg + "--purge tessarin > /dev/null 2>&1"), 0);
   EXPECT_TRUE(filesUnder(root / "usr").empty());
   EXPECT_TRUE(filesUnder(root / "etc").empty());
+}
+
+// MATE's screen saver offers the theme the package installs and runs it. It takes hacks only
+// from the system's hack folders: the daemon gets a mount namespace of its own, with a folder
+// bound over /usr/libexec/xscreensaver that holds a link to the installed command (the
+// package's own link there points into the real /usr), and its settings from a key file.
+TEST(Package, MateScreenSaverRunsTheThemeItInstalls) {
+  XServer x;
+  ASSERT_TRUE(x.ok());
+  if (Shell("command -v mate-screensaver >/dev/null && command -v dbus-daemon >/dev/null") != 0)
+    GTEST_SKIP() << "mate-screensaver is not installed (scripts/install-deps.sh --tests)";
+  if (!fs::is_directory("/usr/libexec/xscreensaver")) GTEST_SKIP() << "no /usr/libexec/xscreensaver to bind the hack folder over";
+  if (geteuid() != 0) GTEST_SKIP() << "binding a folder over the system's needs root";
+  const std::string deb = Package();
+  ASSERT_FALSE(deb.empty()) << "scripts/package.sh made no package";
+  InstalledPackage package;
+  ASSERT_TRUE(package.Install(deb));
+  testsupport::TempDir home;
+  const std::string hacks = home / "hacks", config = home / "config", textures = home / ".local/share/tessarin";
+  fs::create_directories(hacks);
+  fs::create_directories(config + "/glib-2.0/settings");
+  fs::create_symlink(package.root / "usr/bin/tessarin", hacks + "/tessarin");
+  testsupport::WriteFile(config + "/glib-2.0/settings/keyfile",
+                         "[org/mate/screensaver]\nmode='single'\nthemes=['screensavers-tessarin']\nlock-enabled=false\n"
+                         "idle-activation-enabled=false\n");
+  const std::string bus = "unix:path=" + home / "bus";
+  Process dbus({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus});
+  auto inSession = [&](std::vector<std::string> command) {
+    const std::vector<std::string> env = {"env", "DBUS_SESSION_BUS_ADDRESS=" + bus, "HOME=" + home.path(),
+                                          "XDG_DATA_HOME=" + home / ".local/share", "XDG_RUNTIME_DIR=" + home.path(),
+                                          "XDG_DATA_DIRS=" + package.root / "usr/share" + ":/usr/share",
+                                          "XDG_CONFIG_HOME=" + config, "GSETTINGS_BACKEND=keyfile", "XDG_CURRENT_DESKTOP=MATE"};
+    command.insert(command.begin(), env.begin(), env.end());
+    return command;
+  };
+  Process daemon(inSession({"unshare", "-m", "sh", "-c",
+                            "mount --make-rprivate / && mount --bind \"$0\" /usr/libexec/xscreensaver && "
+                            "exec mate-screensaver --no-daemon",
+                            hacks}),
+                 home / "daemon.log");
+  // The daemon answers once it is on the bus; activation then runs the one theme chosen.
+  ASSERT_TRUE(WaitFor([&] {
+    Process on(inSession({"mate-screensaver-command", "--activate"}));
+    return on.WaitForExit() && on.exitCode() == 0 && Output("pgrep -f -- '[/]usr/libexec/xscreensaver/tessarin'") != "";
+  })) << Output("cat " + home / "daemon.log");
+  EXPECT_TRUE(WaitFor([&] { return TextureFilesIn(textures) == 13; })) << Output("cat " + home / "daemon.log");
+  // The scene drawn into the daemon's window: lit pixels in the band across the middle.
+  EXPECT_TRUE(WaitFor([&] {
+    const QImage shot = x.Screenshot();
+    int lit = 0;
+    for (int y = 200; y < 570 && !shot.isNull(); y += 4)
+      for (int px = 0; px < 1024; px += 4) lit += qGray(shot.pixel(px, y)) > 50;
+    return lit > 20;
+  }));
+  Process off(inSession({"mate-screensaver-command", "--deactivate"}));
+  EXPECT_TRUE(off.WaitForExit());
+  EXPECT_TRUE(WaitFor([&] { return TextureFilesIn(textures) == 0; }));
+  Process(inSession({"mate-screensaver-command", "--exit"})).WaitForExit();
+  EXPECT_TRUE(daemon.WaitForExit());
 }
