@@ -13,28 +13,44 @@ namespace display {
 namespace {
 using platform::win32::Window;
 
-Window::Options FormOptions() {
+Window::Options FormOptions(const platform::win32::Bounds& screen) {
   Window::Options o;
   o.kind = Window::Kind::Popup;
   o.caption = core::kDisplayCaption;
-  o.bounds = platform::win32::ScreenBounds();  // the screen's size, at its top left corner
+  o.bounds = screen;  // every monitor
   o.background = {0, 0, 0};
   return o;
 }
 
-// The drawing area: a band across the middle of the screen, as wide as the screen and half as
-// high. It is a window of its own owned by the display window and laid over it, not a child
-// window: Wine shows no Direct3D picture drawn into a child window, and on Windows the two
-// look and behave alike (an owned window stays above its owner; it has its own input).
-Window::Options AreaOptions(const Window& form) {
-  const platform::win32::Bounds screen = platform::win32::ScreenBounds();
-  const Area band = BandOf({0, 0, screen.width, screen.height});
+// A band the scene is shown in: a window of its own owned by the display window and laid over
+// it, not a child window: Wine shows no Direct3D picture drawn into a child window, and on
+// Windows the two look and behave alike (an owned window stays above its owner; it has its
+// own input).
+Window::Options BandOptions(const Window& form, const platform::win32::Bounds& bounds) {
   Window::Options o;
   o.kind = Window::Kind::Popup;
   o.parent = form.Handle();  // the owner
-  o.bounds = {band.x, band.y, band.width, band.height};
+  o.bounds = bounds;
   o.background = {0, 0, 0};
   return o;
+}
+
+Area AreaOf(const platform::win32::Bounds& b) {
+  return {b.x, b.y, b.width, b.height};
+}
+
+// A band of the layout (in the display window's coordinates) on the screen.
+platform::win32::Bounds OnScreen(const Area& band, const platform::win32::Bounds& screen) {
+  return {screen.x + band.x, screen.y + band.y, band.width, band.height};
+}
+
+// Where the bands go: the drawing area across the middle of the primary monitor, as wide as
+// it and half as high; on every other monitor its picture, scaled, across the middle.
+BandLayout LayoutFor(const platform::win32::Bounds& screen) {
+  const platform::win32::DesktopMonitors desktop = platform::win32::Monitors();
+  std::vector<Area> monitors;
+  for (const platform::win32::Bounds& m : desktop.monitors) monitors.push_back(AreaOf(m));
+  return LayOutBands(AreaOf(screen), monitors, desktop.primary);
 }
 
 constexpr int TimerId(DisplayTimer timer) {
@@ -49,8 +65,14 @@ constexpr int IntervalOf(DisplayTimer timer) {
 }  // namespace
 
 DisplayWindow::DisplayWindow(core::ProcessState& state, music::MusicPlayer& music, scene::RandomSequence& random)
-    : state_(state), form_(FormOptions()), area_(AreaOptions(form_)), session_(state, music, random, *this) {
+    : state_(state),
+      screen_(platform::win32::VirtualScreenBounds()),
+      layout_(LayoutFor(screen_)),
+      form_(FormOptions(screen_)),
+      area_(BandOptions(form_, OnScreen(layout_.drawing, screen_))),
+      session_(state, music, random, *this) {
   ConnectInput();
+  FollowMonitors();
 }
 
 DisplayWindow::~DisplayWindow() {
@@ -69,11 +91,45 @@ void DisplayWindow::ConnectInput() {
   area_.onExpose = [this] { session_.RenderFrame(); };  // every paint of the area is a frame
   // A close from outside ends the run like a key: a run with the password still asks for it.
   form_.onClose = [this] { session_.EndSession(); };
+  // A monitor added, removed or changed while the run lasts gets its band too.
+  form_.onDisplayChange = [this] { FollowMonitors(); };
   form_.onTimer = [this](int id) {
     if (id == TimerId(DisplayTimer::Frame)) session_.RenderFrame();
     if (id == TimerId(DisplayTimer::CdMonitor)) session_.CdMonitorTick();
     if (id == TimerId(DisplayTimer::Mp3Repeat)) session_.Mp3RepeatTick();
   };
+}
+
+void DisplayWindow::FollowMonitors() {
+  screen_ = platform::win32::VirtualScreenBounds();
+  const platform::win32::Bounds& screen = screen_;
+  layout_ = LayoutFor(screen);
+  form_.SetBounds(screen);
+  area_.SetBounds(OnScreen(layout_.drawing, screen));
+  mirrors_.resize(layout_.mirrors.size());
+  std::vector<uintptr_t> handles;
+  for (size_t i = 0; i < mirrors_.size(); ++i) {
+    if (!mirrors_[i]) {
+      mirrors_[i] = std::make_unique<Window>(BandOptions(form_, OnScreen(layout_.mirrors[i], screen)));
+      Window& mirror = *mirrors_[i];
+      // Input over another monitor's band counts as input over the display window.
+      mirror.onKeyDown = [this](int key) { session_.KeyDown(key); };
+      mirror.onMouseDown = [this](int, int) { session_.WindowMouseDown(); };
+      mirror.onMouseMove = [this, i](int x, int y) {
+        if (i < layout_.mirrors.size())
+          session_.WindowMouseMove(float(x + layout_.mirrors[i].x), float(y + layout_.mirrors[i].y));
+      };
+    }
+    mirrors_[i]->SetBounds(OnScreen(layout_.mirrors[i], screen));
+    handles.push_back(mirrors_[i]->Handle());
+  }
+  if (device_) platform::win32::ShowFramesAlsoIn(*device_, handles);
+  if (shown_) ShowMirrors();
+}
+
+void DisplayWindow::ShowMirrors() {
+  shown_ = true;
+  for (const auto& mirror : mirrors_) mirror->Show();
 }
 
 void DisplayWindow::Load() {
@@ -99,6 +155,7 @@ void DisplayWindow::Load() {
     EndProcess(1);
   }
   area_.Show();
+  ShowMirrors();
   area_.Focus();
 }
 
@@ -113,6 +170,9 @@ bool DisplayWindow::CreateDevice(scene::DisplayFields& fields) {
     platform::DebugSkip("device", std::string(NameOf(kind)) + " device not available: " + why);
   }
   if (!device_) return false;
+  std::vector<uintptr_t> mirrors;
+  for (const auto& mirror : mirrors_) mirrors.push_back(mirror->Handle());
+  platform::win32::ShowFramesAlsoIn(*device_, mirrors);
   fields.Device = device_.get();
   fields.D3DX = d3dx_.get();
   return true;

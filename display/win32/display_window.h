@@ -1,11 +1,14 @@
-// The full-screen display's Win32 window (Windows): a black pop-up window over the primary
-// screen, captioned "Vantorel_Main", with the drawing area across its middle, the three timers
-// and the input passed on. What the run does is DisplaySession's.
+// The full-screen display's Win32 window (Windows): a black pop-up window over the whole
+// virtual screen (every monitor), captioned "Vantorel_Main", with the drawing area across the
+// middle of the primary monitor and the same picture, scaled, across the middle of each other
+// monitor; the three timers and the input passed on. What the run does is DisplaySession's.
 #pragma once
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "core/process_state.h"
+#include "display/band_layout.h"
 #include "display/display_session.h"
 #include "music/music_player.h"
 #include "platform/win32/d3d8_device.h"
@@ -36,10 +39,20 @@ class DisplayWindow : public DisplayHost {
 
  private:
   void ConnectInput();
+  // Places the window, the drawing area and the other monitors' bands for the monitors there
+  // are now (at the start, and whenever they change).
+  void FollowMonitors();
+  void ShowMirrors();
 
   core::ProcessState& state_;
+  // Where the windows go, worked out before they are made: a device window made small and
+  // resized later shows the picture stretched under Wine.
+  platform::win32::Bounds screen_;
+  BandLayout layout_;
   platform::win32::Window form_;
   platform::win32::Window area_;
+  std::vector<std::unique_ptr<platform::win32::Window>> mirrors_;  // the other monitors' bands
+  bool shown_ = false;
   std::unique_ptr<platform::win32::Direct3DMaker> direct3d_;  // made while the texture files are written
   std::unique_ptr<d3d::Direct3DDevice8> device_;
   std::unique_ptr<d3d::D3DX8> d3dx_;

@@ -10,6 +10,7 @@
 // clang-format on
 
 #include <memory>
+#include <vector>
 #include <utility>
 
 namespace platform::win32 {
@@ -66,10 +67,13 @@ class D3D8Device : public d3d::Direct3DDevice8 {
   double Density() const { return density_; }
   // The device still exists (the utility library's objects outlive nothing but their device).
   const std::shared_ptr<bool>& alive() const { return alive_; }
+  void ShowFramesAlsoIn(std::vector<HWND> windows) { alsoIn_ = std::move(windows); }
 
  private:
   ComPtr<IDirect3D8> direct3d_;
   ComPtr<IDirect3DDevice8> device_;
+  std::vector<HWND> alsoIn_;
+  bool toldOfMissedMonitor_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   double density_ = 1;
 };

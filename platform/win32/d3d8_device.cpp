@@ -127,7 +127,23 @@ d3d::HRESULT D3D8Device::EndScene() {
 }
 
 d3d::HRESULT D3D8Device::Present() {
-  return device_->Present(nullptr, nullptr, nullptr, nullptr);
+  const HRESULT hr = device_->Present(nullptr, nullptr, nullptr, nullptr);
+  // The same back buffer into the other windows, scaled to each: a copying swap leaves it as
+  // it was drawn.
+  for (HWND window : alsoIn_)
+    if (FAILED(device_->Present(nullptr, nullptr, window, nullptr)) && !toldOfMissedMonitor_) {
+      platform::DebugSkip("device", "a frame could not be shown on another monitor");
+      toldOfMissedMonitor_ = true;  // once, not every frame
+    }
+  return hr;
+}
+
+void ShowFramesAlsoIn(d3d::Direct3DDevice8& device, const std::vector<uintptr_t>& windows) {
+  auto* ours = dynamic_cast<D3D8Device*>(&device);
+  if (ours == nullptr) return;
+  std::vector<HWND> handles;
+  for (uintptr_t w : windows) handles.push_back(HWND(w));
+  ours->ShowFramesAlsoIn(std::move(handles));
 }
 
 d3d::HRESULT D3D8Device::SetTransform(d3d::D3DTRANSFORMSTATETYPE state, const d3d::D3DMATRIX& matrix) {

@@ -8,12 +8,14 @@
 // device as they are. Two choices make its pictures those of the Linux device: normals are
 // renormalised after the world transform (a scaled body is lit like one of scale 1) and
 // textures are filtered linearly, their mip levels chosen nearest.
+// Its frames may also be presented into further windows (the other monitors).
 // Not provided: a device reset after the device is lost (nothing recovers a lost device;
 // its calls fail and the frame ends), other texture stages, vertex and pixel shaders.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/render_device.h"
 
@@ -41,4 +43,9 @@ class Direct3DMaker {
 // be had.
 std::unique_ptr<d3d::Direct3DDevice8> CreateDirect3DDevice(uintptr_t window, DeviceType type, Direct3DMaker& direct3d,
                                                            std::string* why);
+
+// Each frame the device presents goes also into these windows (window handles' values),
+// scaled to each one's client area: the other monitors' bands show the picture drawn once.
+// None by default; a device of another kind is left as it is.
+void ShowFramesAlsoIn(d3d::Direct3DDevice8& device, const std::vector<uintptr_t>& windows);
 }  // namespace platform::win32

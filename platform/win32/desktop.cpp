@@ -34,6 +34,30 @@ Bounds ScreenBounds() {
   return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+Bounds VirtualScreenBounds() {
+  const Bounds all{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                   GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  return all.width > 0 && all.height > 0 ? all : ScreenBounds();
+}
+
+DesktopMonitors Monitors() {
+  DesktopMonitors found;
+  auto add = [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+    auto* list = reinterpret_cast<DesktopMonitors*>(data);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+    if (info.dwFlags & MONITORINFOF_PRIMARY) list->primary = int(list->monitors.size());
+    list->monitors.push_back(BoundsOf(info.rcMonitor));
+    return TRUE;
+  };
+  if (!EnumDisplayMonitors(nullptr, nullptr, add, reinterpret_cast<LPARAM>(&found)) || found.monitors.empty()) {
+    platform::DebugSkip("monitors", "the monitors cannot be listed; the primary screen stands for them");
+    return {{ScreenBounds()}, 0};
+  }
+  return found;
+}
+
 Bounds WorkArea() {
   RECT r{};
   if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return ScreenBounds();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32/ui.h"
 
@@ -22,6 +23,16 @@ namespace platform::win32 {
 // The primary screen in pixels, and the part of it windows may use (without the task bar).
 Bounds ScreenBounds();
 Bounds WorkArea();
+// The virtual screen: the rectangle around every monitor, in screen coordinates (the primary
+// monitor's top left corner is 0,0; others may lie left of or above it).
+Bounds VirtualScreenBounds();
+// The monitors of the desktop in screen coordinates, and which is the primary one (-1 when
+// none says so); one monitor, the primary screen, when they cannot be listed.
+struct DesktopMonitors {
+  std::vector<Bounds> monitors;
+  int primary = -1;
+};
+DesktopMonitors Monitors();
 // Pixels per inch of the screen, divided by 96.
 double ScreenDensity();
 

@@ -236,6 +236,9 @@ struct WindowProcedure {
       case WM_TIMER:
         if (window.onTimer) window.onTimer(int(w));
         return 0;
+      case WM_DISPLAYCHANGE:
+        if (window.onDisplayChange) window.onDisplayChange();
+        break;
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
         if (window.onFocus) window.onFocus(message == WM_SETFOCUS);

@@ -98,6 +98,8 @@ class Window {
   std::function<void()> onDestroyed;
   std::function<void(int id)> onTimer;
   std::function<void(bool focused)> onFocus;
+  // The screen's monitors or their resolution changed (a top-level window hears of it).
+  std::function<void()> onDisplayChange;
   // Keys the dialog manager must leave to this window (arrows, Return ...).
   std::function<bool(int virtualKey)> wantsKey;
   // Notifications of the system's controls inside it, and of the dialog manager (IDOK, IDCANCEL).

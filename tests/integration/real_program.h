@@ -60,6 +60,10 @@ inline std::string Output(const std::string& command) {
 class XServer {
  public:
   explicit XServer(const std::string& screen = "1024x768x24") {
+    if (screen.rfind("monitors:", 0) == 0) {
+      StartWithMonitors(std::atoi(screen.c_str() + 9));
+      return;
+    }
     if (screen.rfind("xinerama:", 0) == 0) {
       const int heads = std::atoi(screen.c_str() + 9);
       outer_ = std::make_unique<XServer>(std::to_string(640 * heads) + "x480x24");
@@ -96,7 +100,63 @@ class XServer {
     return QImage(QString::fromStdString(file));
   }
 
+  // Turns a monitor of a "monitors:N" server (0 the first) on, right of the one before it, or
+  // off; the screen grows or shrinks to fit the monitors that are on. True when done.
+  bool SetMonitor(int index, bool on) const {
+    const std::string output = " --output DUMMY" + std::to_string(index);
+    const std::string command = on ? "xrandr --fb " + std::to_string(1024 * (index + 1)) + "x768" + output +
+                                         " --mode 1024x768" + (index > 0 ? " --right-of DUMMY" + std::to_string(index - 1) : "")
+                                   : "xrandr" + output + " --off && xrandr --fb " + std::to_string(1024 * index) + "x768";
+    // The query after it has the server poll its outputs again: until something asks, the
+    // screen's size as RandR 1.0 clients (Wine) read it stays the first monitor's.
+    return Shell("DISPLAY=" + display_ + " sh -c '" + command + " && xrandr -q' >/dev/null 2>&1") == 0;
+  }
+
  private:
+  // Xorg with its dummy video driver: monitors side by side as a real X server has them
+  // (RandR outputs, Xinerama heads, the screen as large as all of them), 1024 x 768 each,
+  // which Xvfb cannot give. It needs root, as Xorg does.
+  void StartWithMonitors(int count) {
+    config_ = std::make_unique<testsupport::TempDir>();
+    testsupport::WriteFile(*config_ / "xorg.conf", R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 131072
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1024x768"
+    Virtual 8192 768
+  EndSubSection
+EndSection
+)");
+    Start({"Xorg", "-nolisten", "tcp", "-noreset", "-config", *config_ / "xorg.conf", "-logfile", *config_ / "Xorg.log",
+           "-sharevts", "-novtswitch", "-keeptty"});
+    if (!ok()) return;
+    // The first output is on with the first mode; the others get the mode and are turned on.
+    if (!SetMonitor(0, true)) display_.clear();
+    for (int i = 1; i < count && ok(); ++i) {
+      Shell("xrandr --addmode DUMMY" + std::to_string(i) + " 1024x768 2>/dev/null");
+      if (!SetMonitor(i, true)) display_.clear();
+    }
+  }
+
   // Starts the server (its arguments but -displayfd) and points DISPLAY at it.
   void Start(std::vector<std::string> args) {
     int fds[2];
@@ -129,6 +189,7 @@ class XServer {
   }
 
   std::unique_ptr<XServer> outer_;  // the server Xephyr shows its heads in
+  std::unique_ptr<testsupport::TempDir> config_;  // Xorg's configuration and log
   pid_t pid_ = -1;
   std::string display_;
 };

@@ -22,9 +22,9 @@ std::string EnvironmentOf(const std::string& prefix, const std::string& display)
 }
 }  // namespace
 
-WineRun::WineRun() : prefix_(prefixDir_ / "prefix") {
+WineRun::WineRun(const std::string& screen) : x_(screen), prefix_(prefixDir_ / "prefix") {
   Shell("cp -a " + WineTemplate() + " " + prefix_);
-  for (const char* f : {"Tessarin.scr", "Vantorel1.x", "Vantorel2.x", "Tessarin.html", "preview_host.exe"})
+  for (const char* f : {"Tessarin.scr", "Vantorel1.x", "Vantorel2.x", "Tessarin.html", "preview_host.exe", "display_settings.exe"})
     if (fs::exists(kWindowsBin + "/" + f)) fs::copy_file(kWindowsBin + "/" + f, folder_ / f);
 }
 

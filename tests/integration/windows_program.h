@@ -17,7 +17,8 @@ inline bool WindowsBuildPresent() {
 
 class WineRun {
  public:
-  WineRun();
+  // On an X server of its own: one monitor by default, or what XServer's screen text asks for.
+  explicit WineRun(const std::string& screen = "1024x768x24 +extension GLX");
   ~WineRun();
   bool ok() const { return x_.ok() && fs::exists(prefix_ + "/system.reg"); }
   const XServer& x() const { return x_; }
@@ -47,7 +48,7 @@ class WineRun {
   int TextureFileCount() const;
 
  private:
-  XServer x_{"1024x768x24 +extension GLX"};
+  XServer x_;
   testsupport::TempDir prefixDir_, folder_, logs_;
   std::string prefix_;
 };

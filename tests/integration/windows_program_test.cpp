@@ -619,3 +619,60 @@ TEST(WindowsProgram, AMusicPathOfAnyLengthIsKeptAndOpened) {
       << ReadAll(wine.ErrorLog());
   EXPECT_TRUE(PressKeyUntil([&] { return !program.Running(); }));
 }
+
+// Two monitors side by side (Xorg's dummy driver, as a desktop with two screens has them): the
+// saver covers both, the scene's band on each, the same picture on both, the bars black; a
+// monitor turned off and on again while it runs is followed, the run going on.
+TEST(WindowsProgram, TheSaverCoversEveryMonitorAndFollowsThem) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  WineRun wine("monitors:2");
+  ASSERT_TRUE(wine.ok()) << "Xorg with the dummy driver did not start (xserver-xorg-video-dummy, as root)";
+  wine.WriteSettings("視点・回転=2\r\n");
+  // The pointer where a monitor's coming and going does not move it (a move ends the run).
+  Shell("xdotool mousemove 10 10");
+  Process program = wine.Start({"/s"});
+  // Lit pixels in the band of the monitor at left, and none above or below it.
+  auto bandOn = [&](const QImage& shot, int left) {
+    if (shot.isNull() || shot.width() < left + 1024) return false;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 768; y += 4)
+      for (int x = left; x < left + 1024; x += 4) {
+        const QRgb c = shot.pixel(x, y);
+        const bool lit = qRed(c) + qGreen(c) + qBlue(c) > 120;
+        (y >= kBandTop && y <= kBandBottom ? inside : outside) += lit;
+      }
+    return inside > 20 && outside == 0;
+  };
+  QImage shot;
+  ASSERT_TRUE(WaitFor([&] { return bandOn(shot = wine.x().Screenshot(), 0) && bandOn(shot, 1024); }, std::chrono::seconds(90)))
+      << "a monitor without the band";
+  EXPECT_EQ(wine.TextureFileCount(), 13);
+  // The second monitor shows the first one's picture, not a picture of its own.
+  int lit = 0, differ = 0;
+  for (int y = kBandTop; y <= kBandBottom; y += 4)
+    for (int x = 0; x < 1024; x += 4) {
+      const QRgb a = shot.pixel(x, y), b = shot.pixel(x + 1024, y);
+      lit += qRed(a) + qGreen(a) + qBlue(a) > 120;
+      differ += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) > 60;
+    }
+  EXPECT_GT(lit, 20);
+  EXPECT_LT(differ, lit / 4);
+  // The second monitor turned off and on again in the display settings (Wine tells its
+  // windows of changes made so, not of the X server's own): one band window, then two again,
+  // the run going on throughout.
+  auto bandWindows = [] {
+    return std::atoi(Output("xwininfo -root -tree | grep -c '\"tessarin.scr\")  1024x384+'").c_str());
+  };
+  auto displaySettings = [&](const std::vector<std::string>& args) {
+    Process change = wine.Start(args, {}, "display_settings.exe");
+    return change.WaitForExit() && change.exitCode() == 0;
+  };
+  EXPECT_EQ(bandWindows(), 2);
+  ASSERT_TRUE(displaySettings({"2", "0", "0"}));
+  EXPECT_TRUE(WaitFor([&] { return bandWindows() == 1 && bandOn(wine.x().Screenshot(), 0); }));
+  ASSERT_TRUE(displaySettings({"2", "1024", "768", "1024", "0"}));
+  EXPECT_TRUE(WaitFor([&] { return bandWindows() == 2 && bandOn(shot = wine.x().Screenshot(), 0) && bandOn(shot, 1024); }));
+  EXPECT_TRUE(program.Running());
+  EXPECT_TRUE(PressKeyUntil([&] { return !program.Running(); })) << "a key did not end the run";
+  EXPECT_EQ(wine.TextureFileCount(), 0);
+}
