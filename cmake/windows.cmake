@@ -40,30 +40,42 @@ endif()
 install(FILES assets/meshes/Vantorel1.x assets/meshes/Vantorel2.x docs/Tessarin.html DESTINATION .)
 
 # What a Windows user downloads, in packages/: a setup program (NSIS: a per-user install with
-# no administrator, the saver chosen, a Start menu entry, an uninstaller; /S for silence) and
-# a zip of the same four files for those who copy them where they like.
+# no administrator, asking before it changes the user's screen saver; an uninstaller that
+# gives the previous one back; /S for silence) and a zip with one folder, Tessarin-<version>,
+# holding the program, its mesh files and page, the licence and a short read-me.
 if(TARGET Tessarin)
   set(packages ${CMAKE_BINARY_DIR}/packages)
   set(setup ${packages}/Tessarin-${PROJECT_VERSION}-setup.exe)
   set(zip ${packages}/Tessarin-${PROJECT_VERSION}-windows.zip)
-  set(shipped Tessarin.scr Vantorel1.x Vantorel2.x Tessarin.html)
+  set(license ${PROJECT_SOURCE_DIR}/LICENSE)
+  set(icon ${PROJECT_SOURCE_DIR}/assets/pictures/icon.ico)
+  set(VERSION ${PROJECT_VERSION})
+  configure_file(packaging/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt)
   find_program(MAKENSIS makensis)
   if(MAKENSIS)
     add_custom_command(OUTPUT ${setup}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${packages}
-      COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DFILES=${CMAKE_RUNTIME_OUTPUT_DIRECTORY} -DOUTFILE=${setup}
-              ${PROJECT_SOURCE_DIR}/packaging/windows/tessarin.nsi
-      DEPENDS Tessarin ${PROJECT_SOURCE_DIR}/packaging/windows/tessarin.nsi
+      COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DFILES=${CMAKE_RUNTIME_OUTPUT_DIRECTORY} -DLICENSE=${license}
+              -DICON=${icon} -DOUTFILE=${setup} ${PROJECT_SOURCE_DIR}/packaging/windows/tessarin.nsi
+      DEPENDS Tessarin ${PROJECT_SOURCE_DIR}/packaging/windows/tessarin.nsi ${license} ${icon}
               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Vantorel1.x ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Vantorel2.x
               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tessarin.html
       VERBATIM)
     add_custom_target(setup_program ALL DEPENDS ${setup})
   endif()
+  set(folder Tessarin-${PROJECT_VERSION})
+  set(stage ${CMAKE_BINARY_DIR}/zip-stage)
   add_custom_command(OUTPUT ${zip}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${packages}
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${shipped}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/${folder} ${packages}
+    COMMAND ${CMAKE_COMMAND} -E copy Tessarin.scr Vantorel1.x Vantorel2.x Tessarin.html ${stage}/${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy ${license} ${stage}/${folder}/LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/README.txt ${stage}/${folder}/README.txt
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${folder}
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-    DEPENDS Tessarin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tessarin.html
+    DEPENDS Tessarin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tessarin.html ${license}
+            ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
     VERBATIM)
   add_custom_target(zip_package ALL DEPENDS ${zip})
 endif()

@@ -5,7 +5,11 @@
 // the same size, from a 10 ms timer, with the same device. What it costs per frame
 // is what Direct3D (or Wine's) and the rasteriser cost; Tessarin.scr's cost above it is its own.
 // No scene logic, no labels, no music, no texture files: the pictures are decoded in memory.
-//   floor_d3d8.exe   (beside Vantorel1.x and Vantorel2.x; ends on a key or after 10 minutes)
+// With two monitors it has a band on each: "mirror" draws once and presents the frame into
+// the second monitor's band too (one device, as Tessarin.scr does), "two-devices" draws the
+// frame again with a second device of the second band's own (what a device per monitor costs).
+//   floor_d3d8.exe [mirror | two-devices]   (beside Vantorel1.x and Vantorel2.x; ends on a key
+//   or after 10 minutes)
 #include <d3d8.h>
 #include <windows.h>
 #include <mmsystem.h>
@@ -111,6 +115,7 @@ IDirect3DTexture8* LoadTexture(IDirect3DDevice8* device, int index) {
 
 struct Floor {
   IDirect3DDevice8* device = nullptr;
+  HWND mirror = nullptr;  // a second band the frame is presented into, or none
   Mesh sphere, ring;
   IDirect3DTexture8* textures[13] = {};
   DWORD start = GetTickCount();
@@ -159,16 +164,17 @@ struct Floor {
     }
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (mirror) device->Present(nullptr, nullptr, mirror, nullptr);
   }
 };
 
-Floor* running = nullptr;
+std::vector<Floor*> running;
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_TIMER:
     case WM_PAINT:
-      if (running) running->Frame();
+      for (Floor* f : running) f->Frame();
       if (message == WM_PAINT) ValidateRect(window, nullptr);
       return 0;
     case WM_KEYDOWN: PostQuitMessage(0); return 0;
@@ -183,28 +189,17 @@ std::string Beside(const char* name) {
   std::string folder(path);
   return folder.substr(0, folder.find_last_of("\\/") + 1) + name;
 }
-}  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  timeBeginPeriod(1);
-  WNDCLASSW c{};
-  c.lpfnWndProc = Procedure;
-  c.hInstance = instance;
-  c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  c.lpszClassName = L"Floor";
-  RegisterClassW(&c);
-  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-  HWND form = CreateWindowExW(WS_EX_TOPMOST, L"Floor", L"Floor", WS_POPUP | WS_VISIBLE, 0, 0, sw, sh, nullptr, nullptr,
-                              instance, nullptr);
-  // The drawing area is a window of its own over the band, owned by the form, as Tessarin's is
-  // (Wine draws Direct3D into a child window the slow way, through memory).
-  HWND area = CreateWindowExW(WS_EX_TOPMOST, L"Floor", L"", WS_POPUP | WS_VISIBLE, 0, sh / 4, sw, sh / 2, form, nullptr,
-                              instance, nullptr);
-  using Create = IDirect3D8*(WINAPI*)(UINT);
-  HMODULE d3d8 = LoadLibraryW(L"d3d8.dll");
-  auto create = d3d8 ? reinterpret_cast<Create>(reinterpret_cast<void*>(GetProcAddress(d3d8, "Direct3DCreate8"))) : nullptr;
-  IDirect3D8* direct3d = create ? create(D3D_SDK_VERSION) : nullptr;
-  if (direct3d == nullptr) return 1;
+// Where the second monitor is, when there is one.
+BOOL CALLBACK NoteSecondMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM into) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info) && !(info.dwFlags & MONITORINFOF_PRIMARY)) *reinterpret_cast<RECT*>(into) = info.rcMonitor;
+  return TRUE;
+}
+
+// A device drawing into the area, with the meshes, pictures, view and light of a frame.
+bool SetUp(Floor& floor, IDirect3D8* direct3d, HWND area, int width, int height) {
   D3DDISPLAYMODE mode{};
   direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
   D3DPRESENT_PARAMETERS p{};
@@ -214,17 +209,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   p.BackBufferCount = 1;
   p.EnableAutoDepthStencil = TRUE;
   p.AutoDepthStencilFormat = D3DFMT_D16;
-  Floor floor;
   if (FAILED(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, area, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
                                     &floor.device)))
-    return 1;
+    return false;
   IDirect3DDevice8* d = floor.device;
   floor.sphere = LoadMesh(d, Beside("Vantorel1.x"));
   floor.ring = LoadMesh(d, Beside("Vantorel2.x"));
   for (int i = 0; i < 13; ++i) floor.textures[i] = LoadTexture(d, i);
   std::fprintf(stderr, "floor: sphere %u vertices, ring %u, texture 0 %s\n", floor.sphere.vertexCount,
                floor.ring.vertexCount, floor.textures[0] ? "made" : "missing");
-  const Matrix view = LookFromBehind(120), projection = Perspective(0.785f, float(sw) / float(sh / 2), 1, 40000);
+  const Matrix view = LookFromBehind(120), projection = Perspective(0.785f, float(width) / float(height), 1, 40000);
   d->SetTransform(D3DTS_VIEW, &view);
   d->SetTransform(D3DTS_PROJECTION, &projection);
   D3DLIGHT8 light{};
@@ -242,7 +236,51 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
   d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
   d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-  running = &floor;
+  return true;
+}
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  timeBeginPeriod(1);
+  const bool mirror = std::strstr(commandLine, "mirror") != nullptr;
+  const bool twoDevices = std::strstr(commandLine, "two-devices") != nullptr;
+  WNDCLASSW c{};
+  c.lpfnWndProc = Procedure;
+  c.hInstance = instance;
+  c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  c.lpszClassName = L"Floor";
+  RegisterClassW(&c);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  HWND form = CreateWindowExW(WS_EX_TOPMOST, L"Floor", L"Floor", WS_POPUP | WS_VISIBLE, vx, vy,
+                              GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), nullptr, nullptr,
+                              instance, nullptr);
+  // The drawing area is a window of its own over the band, owned by the form, as Tessarin's is
+  // (Wine draws Direct3D into a child window the slow way, through memory).
+  HWND area = CreateWindowExW(WS_EX_TOPMOST, L"Floor", L"", WS_POPUP | WS_VISIBLE, 0, sh / 4, sw, sh / 2, form, nullptr,
+                              instance, nullptr);
+  using Create = IDirect3D8*(WINAPI*)(UINT);
+  HMODULE d3d8 = LoadLibraryW(L"d3d8.dll");
+  auto create = d3d8 ? reinterpret_cast<Create>(reinterpret_cast<void*>(GetProcAddress(d3d8, "Direct3DCreate8"))) : nullptr;
+  IDirect3D8* direct3d = create ? create(D3D_SDK_VERSION) : nullptr;
+  if (direct3d == nullptr) return 1;
+  Floor first, second;
+  if (!SetUp(first, direct3d, area, sw, sh / 2)) return 1;
+  running.push_back(&first);
+  RECT other{};
+  if ((mirror || twoDevices) && EnumDisplayMonitors(nullptr, nullptr, NoteSecondMonitor, reinterpret_cast<LPARAM>(&other)) &&
+      other.right > other.left) {
+    const int w = other.right - other.left, h = other.bottom - other.top;
+    HWND band = CreateWindowExW(WS_EX_TOPMOST, L"Floor", L"", WS_POPUP | WS_VISIBLE, other.left, other.top + h / 4, w, h / 2,
+                                form, nullptr, instance, nullptr);
+    if (mirror) first.mirror = band;
+    if (twoDevices) {
+      if (!SetUp(second, direct3d, band, w, h / 2)) return 1;
+      running.push_back(&second);
+    }
+  } else if (mirror || twoDevices) {
+    std::fprintf(stderr, "floor: one monitor only; one band drawn\n");
+  }
   SetTimer(form, 1, 10, nullptr);
   SetTimer(form, 2, 600000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
   MSG message;

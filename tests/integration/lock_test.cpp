@@ -103,11 +103,7 @@ struct Lock {
   void SetShadowField(const std::string& field) { testsupport::WriteFile(logs / "shadow", testsupport::ShadowLine(field)); }
   // The command, run in a mount namespace of its own with the test's /etc/pam.d and /etc/shadow.
   std::vector<std::string> WithTestsPam(const std::vector<std::string>& argv) const {
-    std::vector<std::string> wrapped = {"unshare", "-m", "sh", "-c",
-                                        "mount --bind \"$0\" /etc/pam.d && mount --bind \"$1\" /etc/shadow && shift && exec \"$@\"",
-                                        pam.path(), logs / "shadow"};
-    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
-    return wrapped;
+    return testsupport::WithPamFilesOf(pam.path(), logs / "shadow", argv);
   }
   // The program with that environment, as a screen saver, under the test's PAM.
   std::vector<std::string> Command(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {"/s"}) const {

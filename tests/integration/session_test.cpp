@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/integration/real_program.h"
+#include "tests/support/debian_pam.h"
 
 using namespace integration;
 
@@ -105,7 +106,8 @@ TEST(Session, ALockedRunHoldsTheKeyboard) {
   Session s;
   ASSERT_TRUE(s.x.ok());
   s.folder.SetPasswordFlag(1);
-  s.program = s.folder.Start({"/s"});  // its scene is drawn inside the lock's cover
+  testsupport::RootPasswordIsSecret pam;  // a lock its owner can open, whatever this machine's root has
+  s.program.Start(pam.Wrap({s.folder / "tessarin", "/s"}));  // its scene is drawn inside the lock's cover
   const std::string grab = kBin + "/x_helper grab";
   EXPECT_TRUE(WaitFor([&] { return Shell(grab) == 1; })) << "another client could still grab the keyboard";
   s.program.Kill(SIGTERM);

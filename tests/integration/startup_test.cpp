@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/integration/real_program.h"
+#include "tests/support/debian_pam.h"
 
 using namespace integration;
 
@@ -108,9 +109,11 @@ TEST(Modes, AHostsOptionAloneIsReadAsAnyArgumentText) {
     EXPECT_TRUE(p.WaitForExit()) << alone;
     EXPECT_EQ(FindWindowByCaption("Vantorel_Main"), 0u) << alone;
   }
-  // "-sync" is a saver start: with the password on, a lock that no key ends.
+  // "-sync" is a saver start: with the password on, a lock that no key ends (root's password
+  // is one the lock can check, whatever this machine's is).
   folder.SetPasswordFlag(1);
-  Process lock = folder.Start({"-sync"});
+  testsupport::RootPasswordIsSecret pam;
+  Process lock(pam.Wrap({folder / "tessarin", "-sync"}));
   ASSERT_TRUE(WaitFor([&] { return Shell(kBin + "/x_helper grab") == 1; }));
   Shell("xdotool key --clearmodifiers space");
   std::this_thread::sleep_for(std::chrono::milliseconds(800));

@@ -52,6 +52,17 @@ double MeanDifference(const QImage& a, const QImage& b, const QRect& area, const
   return n ? sum / n : 0;
 }
 
+// The setup program the build made, or nothing when makensis was not there.
+std::string SetupProgram() {
+  const std::string packages = TESSARIN_BINARY_DIR "/windows/packages";
+  if (fs::exists(packages))
+    for (const fs::directory_entry& e : fs::directory_iterator(packages)) {
+      const std::string name = e.path().filename().string();
+      if (name.size() > 10 && name.substr(name.size() - 10) == "-setup.exe") return e.path().string();
+    }
+  return "";
+}
+
 std::string ReadAll(const std::string& path) {
   return testsupport::ReadFile(path);
 }
@@ -491,6 +502,51 @@ TEST(WindowsProgram, TheSettingsAndPicturesGoWhereTheUserCanWrite) {
   }
 }
 
+// Tessarin.scr copied alone (into a folder it cannot write, as a download folder of another
+// user's may be) draws the whole scene: the meshes are inside it. A mesh file beside it that
+// cannot be read gives way to the program's own, and one line says so.
+TEST(WindowsProgram, OneFileIsEnoughAndADamagedMeshFileGivesWay) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  if (Shell("unshare -m true") != 0) GTEST_SKIP() << "no private mount namespace here to make a folder read-only";
+  struct Case {
+    const char* what;
+    bool alone;
+    const char* mesh1;  // Vantorel1.x beside the program, or none
+  } cases[] = {{"with its files", false, nullptr},
+               {"alone, read-only", true, nullptr},
+               {"a damaged Vantorel1.x beside it", false, "xof 0303txt 0032\nMesh {\n 99999999;\n"}};
+  QImage reference;
+  for (const Case& c : cases) {
+    WineRun wine;
+    ASSERT_TRUE(wine.ok());
+    const std::string folder = wine / "copy";
+    fs::create_directory(folder);
+    fs::copy_file(wine / "Tessarin.scr", folder + "/Tessarin.scr");
+    if (!c.alone)
+      for (const char* f : {"Vantorel1.x", "Vantorel2.x"}) fs::copy_file(wine / f, folder + "/" + f);
+    if (c.mesh1) testsupport::WriteFile(folder + "/Vantorel1.x", c.mesh1);
+    // The settings where this copy reads them: beside it, or the user's own where it cannot write.
+    wine.WriteSettings(kStaticView);
+    const std::string settings = c.alone ? wine.LocalAppData() + "/Tessarin" : folder;
+    fs::create_directories(settings);
+    fs::copy_file(wine / "Tessarin.ini", settings + "/Tessarin.ini");
+    Process saver = wine.StartAt(folder + "/Tessarin.scr", {"/s"}, {"TESSARIN_DEBUG=1"}, c.alone ? folder : "");
+    const QImage shot = ShotOnceTheSunShows(wine.x());
+    EXPECT_TRUE(PressKeyUntil([&] { return !saver.Running(); })) << c.what;
+    ASSERT_FALSE(shot.isNull()) << c.what << ": no Sun";
+    if (reference.isNull()) {
+      reference = shot;
+      continue;
+    }
+    // The same picture as with the files: planets, moons and rings included.
+    const QRect band(0, kBandTop, 1024, kBandBottom - kBandTop + 1);
+    const double difference = MeanDifference(shot, reference, band, QRect());
+    EXPECT_LT(difference, 2.0) << c.what;  // a band without the planets' meshes is black: ~10
+    std::printf("%s: %.2f from the picture with the files\n", c.what, difference);
+    if (c.mesh1) EXPECT_NE(ReadAll(wine.ErrorLog()).find("Vantorel1.x cannot be loaded"), std::string::npos) << c.what;
+  }
+}
+
 TEST(WindowsProgram, TheSettingsDialogIsOwnedByTheWindowThatAsksForIt) {
   SKIP_WITHOUT_WINDOWS_BUILD();
   WineRun wine;
@@ -529,16 +585,19 @@ TEST(WindowsProgram, TheSettingsDialogIsOwnedByTheWindowThatAsksForIt) {
 TEST(WindowsProgram, TheSetupInstallsForTheUserAndItsUninstallerLeavesNothing) {
   SKIP_WITHOUT_WINDOWS_BUILD();
   const std::string packages = TESSARIN_BINARY_DIR "/windows/packages";
-  std::string setup, zip;
+  const std::string setup = SetupProgram();
+  std::string zip;
   if (fs::exists(packages))
     for (const fs::directory_entry& e : fs::directory_iterator(packages)) {
       const std::string name = e.path().filename().string();
-      if (name.size() > 10 && name.substr(name.size() - 10) == "-setup.exe") setup = e.path().string();
       if (name.size() > 12 && name.substr(name.size() - 12) == "-windows.zip") zip = e.path().string();
     }
   ASSERT_FALSE(zip.empty()) << "no zip in " << packages;
+  // One folder, named with the version, that "Extract here" makes.
+  const std::string folder = fs::path(zip).filename().string().substr(0, fs::path(zip).filename().string().size() - 12);
   EXPECT_EQ(Output("python3 -c \"import sys, zipfile; print(' '.join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))\" " + zip),
-            "Tessarin.html Tessarin.scr Vantorel1.x Vantorel2.x");
+            folder + "/ " + folder + "/LICENSE.txt " + folder + "/README.txt " + folder + "/Tessarin.html " + folder + "/Tessarin.scr " +
+                folder + "/Vantorel1.x " + folder + "/Vantorel2.x");
   if (setup.empty()) GTEST_SKIP() << "no setup program (makensis was not there)";
   WineRun wine;
   ASSERT_TRUE(wine.ok());
@@ -557,7 +616,7 @@ TEST(WindowsProgram, TheSetupInstallsForTheUserAndItsUninstallerLeavesNothing) {
   ASSERT_TRUE(install.WaitForExit(std::chrono::seconds(60)));
   EXPECT_EQ(install.exitCode(), 0);
   const std::string installed = wine.LocalAppData() + "/Programs/Tessarin";
-  for (const char* f : {"Tessarin.scr", "Vantorel1.x", "Vantorel2.x", "Tessarin.html", "Uninstall.exe"})
+  for (const char* f : {"Tessarin.scr", "Vantorel1.x", "Vantorel2.x", "Tessarin.html", "LICENSE.txt", "Uninstall.exe"})
     EXPECT_TRUE(fs::exists(installed + "/" + f)) << f;
   EXPECT_NE(wine.Registry("HKCU\\Control Panel\\Desktop", "SCRNSAVE.EXE").find("\\Programs\\Tessarin\\Tessarin.scr"),
             std::string::npos);
@@ -583,6 +642,73 @@ TEST(WindowsProgram, TheSetupInstallsForTheUserAndItsUninstallerLeavesNothing) {
   std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
   EXPECT_TRUE(left.empty()) << "left behind: " << left.front();
   EXPECT_TRUE(gone.empty()) << "taken away: " << gone.front();
+}
+
+// The setup in a folder the user chose, then run again over a changed install (an upgrade or
+// a repair): it goes where the program is and keeps the settings there. The saver chosen
+// before comes back with the uninstall; the settings stay unless the user asks for them to go,
+// and a saver the user chose since is left alone.
+TEST(WindowsProgram, TheSetupUpgradesWhereItIsAndTheUninstallerGivesBackWhatWasThere) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  const std::string setup = SetupProgram();
+  if (setup.empty()) GTEST_SKIP() << "no setup program (makensis was not there)";
+  WineRun wine;
+  ASSERT_TRUE(wine.ok());
+  const std::string desktop = "HKCU\\Control Panel\\Desktop";
+  const std::string uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarin";
+  auto setSaver = [&](const std::string& path) {
+    return wine.Wine("wine reg add '" + desktop + "' /v SCRNSAVE.EXE /d '" + path + "' /f");
+  };
+  auto saver = [&] { return wine.Registry(desktop, "SCRNSAVE.EXE"); };
+  auto run = [&](const std::string& program, const std::vector<std::string>& args) {
+    Process p = wine.StartAt(program, args);
+    const bool ended = p.WaitForExit(std::chrono::seconds(90));
+    wine.Wine("wineserver -w");  // an uninstaller runs on from a copy of itself
+    return ended && p.exitCode() == 0;
+  };
+  ASSERT_EQ(setSaver("C:\\windows\\system32\\ribbons.scr"), 0);
+  const std::string chosen = fs::canonical(wine.LocalAppData() + "/../../../..").string() + "/Savers/Tessarin";
+  const std::string defaultFolder = wine.LocalAppData() + "/Programs/Tessarin";
+  ASSERT_TRUE(run(setup, {"/S", "/D=C:\\Savers\\Tessarin"}));
+  ASSERT_TRUE(fs::exists(chosen + "/Tessarin.scr"));
+  EXPECT_NE(saver().find("C:\\Savers\\Tessarin\\Tessarin.scr"), std::string::npos) << saver();
+  EXPECT_NE(wine.Registry(uninstallKey, "EstimatedSize").find("REG_DWORD"), std::string::npos);
+  EXPECT_NE(wine.Registry(uninstallKey, "URLInfoAbout").find("https://"), std::string::npos);
+
+  // The user's settings, and an install that lost a file: the setup run again mends it there.
+  testsupport::WriteFile(chosen + "/Tessarin.ini", "[Tessarin]\r\nmine=1\r\n");
+  fs::remove(chosen + "/Vantorel2.x");
+  ASSERT_TRUE(run(setup, {"/S"}));
+  EXPECT_TRUE(fs::exists(chosen + "/Vantorel2.x"));
+  EXPECT_FALSE(fs::exists(defaultFolder)) << "a second copy in the default folder";
+  EXPECT_EQ(testsupport::ReadFile(chosen + "/Tessarin.ini"), "[Tessarin]\r\nmine=1\r\n");
+  EXPECT_NE(saver().find("C:\\Savers\\Tessarin\\Tessarin.scr"), std::string::npos) << saver();
+
+  // A silent uninstall: the saver chosen before is back, the settings stay, nothing else does.
+  ASSERT_TRUE(run(chosen + "/Uninstall.exe", {"/S"}));
+  EXPECT_NE(saver().find("C:\\windows\\system32\\ribbons.scr"), std::string::npos) << saver();
+  EXPECT_EQ(wine.Registry(uninstallKey), "");
+  std::set<std::string> left;
+  for (const fs::directory_entry& e : fs::directory_iterator(chosen)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, std::set<std::string>{"Tessarin.ini"});
+
+  // Installed again (the settings found where they were), another saver chosen since, and
+  // uninstalled with "Also remove my settings" ticked: the settings go, that saver stays.
+  ASSERT_TRUE(run(setup, {"/S", "/D=C:\\Savers\\Tessarin"}));
+  EXPECT_EQ(testsupport::ReadFile(chosen + "/Tessarin.ini"), "[Tessarin]\r\nmine=1\r\n");
+  ASSERT_EQ(setSaver("C:\\windows\\system32\\mystify.scr"), 0);
+  Process uninstall = wine.StartAt(chosen + "/Uninstall.exe", {});
+  // The uninstaller's window (its copy's), the box holding the focus: ticked once, then Enter.
+  const std::string window = "xdotool search --onlyvisible --name '^Tessarin.*Uninstall' ";
+  ASSERT_TRUE(WaitFor([&] { return Shell(window + ">/dev/null 2>&1") == 0; }, std::chrono::seconds(90)));
+  Shell(window + "windowactivate --sync 2>/dev/null; xdotool key space");
+  EXPECT_TRUE(WaitFor([&] {
+    Shell(window + "windowactivate --sync 2>/dev/null; xdotool key Return");  // Uninstall, then Close
+    return Shell(window + ">/dev/null 2>&1") != 0;
+  }, std::chrono::seconds(90)));
+  wine.Wine("wineserver -w");
+  EXPECT_FALSE(fs::exists(chosen)) << "the settings or the program stayed";
+  EXPECT_NE(saver().find("mystify.scr"), std::string::npos) << saver();
 }
 
 TEST(WindowsProgram, AMusicPathOfAnyLengthIsKeptAndOpened) {

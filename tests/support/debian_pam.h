@@ -2,6 +2,7 @@
 // file line for root, for tests that give a process PAM files of their own.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -46,4 +47,29 @@ inline void WriteDebianPamFiles(const std::string& folder) {
   WriteFile(folder + "/common-session", kDebianCommonSession);
   WriteFile(folder + "/other", kDebianOther);
 }
+
+// The command run in a mount namespace of its own where /etc/pam.d is the folder given and
+// /etc/shadow the file given: PAM as the test wants it, whatever this machine's own files
+// say (a CI machine's root often has a locked password, and a lock that nobody could open
+// is refused).
+inline std::vector<std::string> WithPamFilesOf(const std::string& pamFolder, const std::string& shadowFile,
+                                               const std::vector<std::string>& argv) {
+  std::vector<std::string> wrapped = {"unshare", "-m", "sh", "-c",
+                                      "mount --bind \"$0\" /etc/pam.d && mount --bind \"$1\" /etc/shadow && shift && exec \"$@\"",
+                                      pamFolder, shadowFile};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return wrapped;
+}
+
+// Debian's PAM files, and root's password "secret", for commands wrapped by Wrap.
+struct RootPasswordIsSecret {
+  TempDir pam, etc;
+  RootPasswordIsSecret() {
+    WriteDebianPamFiles(pam.path());
+    WriteFile(etc / "shadow", ShadowLine(kSecretHash));
+  }
+  std::vector<std::string> Wrap(const std::vector<std::string>& argv) const {
+    return WithPamFilesOf(pam.path(), etc / "shadow", argv);
+  }
+};
 }  // namespace testsupport
