@@ -134,7 +134,7 @@ measure_once() {  # measure_once <name> <one|two> <prefix or -> <program> [argum
   local hwm
   hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
   read -r frames first last covered < "$work/$name.count" || true
-  if [ "$prefix" = - ]; then kill -TERM "$pid"; wait "$pid" 2>/dev/null || true; else WINEPREFIX="$prefix" wineserver -k; wait "$launcher" 2>/dev/null || true; fi
+  if [ "$prefix" = - ]; then kill -TERM "$pid"; wait "$pid" 2>/dev/null || true; else WINEPREFIX="$prefix" wineserver -k; { wait "$launcher" || true; } 2>/dev/null; fi
   stop_server
   echo "$((frames - frames0)) $ticks $hwm ${first:--1} ${covered:--1}"
 }
@@ -199,8 +199,13 @@ if [ "$two" = yes ]; then
   echo "Two monitors, 2048 x 768 (Xorg, dummy driver):"
   python3 - "${rows[linux2]}" "${rows[scr2]}" "${rows[floor2]}" "${rows[floor2dev]}" "${rows[floor]}" <<'PY'
 import sys
-names = ["tessarin on Linux", "Tessarin.scr under Wine", "floor, one device, two bands", "floor, two devices"]
+# Under Wine a frame is put on the screen once per band, two here: the counts of puts are
+# halved (and the CPU per put doubled) to give frames. The Linux row is as counted (swaps).
+names = ["tessarin on Linux (swaps)", "Tessarin.scr under Wine", "floor, one device, two bands", "floor, two devices"]
 rows = [list(map(float, r.split())) for r in sys.argv[1:]]
+for r in rows[1:4]:
+    r[0] /= 2
+    r[1] *= 2
 floor = rows[2]
 print(f"{'':30} {'fps':>5} {'CPU ms/frame':>13} {'x floor':>8} {'peak MB':>8} {'x floor':>8} {'first frame s':>14} "
       f"{'- floor s':>10}")
@@ -209,8 +214,9 @@ for name, r in zip(names, rows):
     print(f"{name:30} {fps:5.0f} {cpu:13.1f} {cpu / floor[1]:8.2f} {mb:8.0f} {mb / floor[2]:8.2f} {first:14.2f} "
           f"{first - floor[3]:10.2f}")
 one = rows[4]
-print(f"A second device costs {rows[3][1] - one[1]:.1f} CPU ms per frame over one band's {one[1]:.1f}; "
-      f"presenting into a second band with one device, {floor[1] - one[1]:.1f}.")
+print(f"Per frame, one band alone (the floor on one monitor): {one[1]:.1f} CPU ms; presenting the frame into a "
+      f"second band too: {floor[1]:.1f}; drawing it again with a second device: {rows[3][1]:.1f} "
+      f"(and {rows[3][2] - floor[2]:.0f} MB more).")
 PY
 else
   echo "Two monitors: not measured (needs root, Xorg and xserver-xorg-video-dummy)."
