@@ -1,6 +1,7 @@
 // The full-screen display as a user meets it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
 
@@ -227,23 +228,41 @@ TEST(Display, WaveMusicFlowsWhileRunningAndStopsWithTheRun) {
 
 TEST(Display, NoWaveFileDelaysTheDisplayOrItsEnd) {
   // Odd-sized wave files (8-bit mono with an odd sample count) and a short loop stopped as
-  // soon as the display shows: the display comes, and the ending key ends the run at once.
-  for (const std::string& make : {std::string("-r 11025 -c 1 -b 8 -e unsigned-integer %s synth 11025s sine 500 vol 0.18"),
-                                  std::string("-r 44100 -c 2 -b 16 %s synth 0.05 sine 440")}) {
+  // soon as the display shows: the display comes as soon as it does without music (a start
+  // that waited until the file was given up on would come 5 s later), and the ending key ends
+  // the run. Compared with starts without music on the same machine at the same time (the
+  // median of three each), so that a busy machine slows both alike.
+  using Clock = std::chrono::steady_clock;
+  auto medianStart = [](const std::string& settings, const std::string& what, const std::string& wav = "",
+                        const std::string& make = "") {
+    std::vector<Clock::duration> starts;
     for (int round = 0; round < 3; ++round) {
       RunningDisplay d;
-      const std::string wav = d.folder / "tone.wav";
-      std::string command = "sox -n " + make;
-      command.replace(command.find("%s"), 2, wav);
-      ASSERT_EQ(Shell(command), 0);
-      const auto start = std::chrono::steady_clock::now();
-      d.Start("BGM区分=2\r\nBGMﾌｧｲﾙ=" + wav + "\r\n視点・回転=2\r\n", {"/s"});  // the desktop's own output
-      // Shown as without music (about a second), not after the file has been given up on.
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << make;
+      std::string lines = settings;
+      if (!wav.empty()) {
+        const std::string file = d.folder / wav;
+        std::string command = "sox -n " + make;
+        command.replace(command.find("%s"), 2, file);
+        EXPECT_EQ(Shell(command), 0) << make;
+        lines += "BGMﾌｧｲﾙ=" + file + "\r\n";
+      }
+      const auto start = Clock::now();
+      d.Start(lines, {"/s"});  // the desktop's own output
+      starts.push_back(Clock::now() - start);
       Shell("xdotool key --clearmodifiers q");
-      EXPECT_TRUE(d.program.WaitForExit(std::chrono::seconds(5))) << make << " " << round;
-      EXPECT_EQ(d.folder.TextureFileCount(), 0);
+      EXPECT_TRUE(d.program.WaitForExit()) << what << " " << round;
+      EXPECT_EQ(d.folder.TextureFileCount(), 0) << what;
     }
+    std::sort(starts.begin(), starts.end());
+    return starts[1];
+  };
+  const auto without = medianStart("BGM区分=0\r\n視点・回転=2\r\n", "no music");
+  for (const std::string& make : {std::string("-r 11025 -c 1 -b 8 -e unsigned-integer %s synth 11025s sine 500 vol 0.18"),
+                                  std::string("-r 44100 -c 2 -b 16 %s synth 0.05 sine 440")}) {
+    const auto with = medianStart("BGM区分=2\r\n視点・回転=2\r\n", make, "tone.wav", make);
+    EXPECT_LT(with, without + std::chrono::seconds(2))
+        << make << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(with).count() << " ms against "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(without).count() << " ms without music";
   }
 }
 
@@ -396,33 +415,49 @@ double CpuShareOver(pid_t pid, std::chrono::milliseconds span) {
 }  // namespace
 
 TEST(Display, DrawsNothingWhileNobodyCanSeeIt) {
+  // Frames are counted as they are presented; a run that nobody can see presents none and
+  // uses next to no CPU, and draws again once seen. Each state is waited for as an event (the
+  // count moving, or standing still for a second), so a busy machine only slows it.
   XServer x;
   ASSERT_TRUE(x.ok());
   ProgramFolder folder;
+  testsupport::TempDir dir;
+  const std::string counted = dir / "frames";
   folder.WriteSettings("視点・回転=0\r\n");
-  Process p = folder.Start({});
+  Process p = folder.Start({}, {"LD_PRELOAD=" + kBin + "/swapcount.so", "SWAPCOUNT_OUT=" + counted});
   ASSERT_TRUE(WaitFor([&] { return WindowShown("Vantorel_Main"); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const auto span = std::chrono::milliseconds(2000);
-  const double visible = CpuShareOver(p.pid(), span);
-  EXPECT_GT(visible, 0.05);
+  auto frames = [&] { return std::atol(testsupport::ReadFile(counted).c_str()); };
+  auto drawing = [&] {
+    const long before = frames();
+    return WaitFor([&] { return frames() >= before + 5; }, std::chrono::seconds(60));
+  };
+  // Nothing presented for a second, then nothing over two more, at next to no CPU.
+  auto idle = [&](const char* what) {
+    long seen = frames();
+    auto since = std::chrono::steady_clock::now();
+    const bool settled = WaitFor([&] {
+      const long now = frames();
+      if (now != seen) seen = now, since = std::chrono::steady_clock::now();
+      return std::chrono::steady_clock::now() - since > std::chrono::seconds(1);
+    }, std::chrono::seconds(60));
+    EXPECT_TRUE(settled) << what << ": frames kept coming";
+    const double share = CpuShareOver(p.pid(), std::chrono::milliseconds(2000));
+    EXPECT_EQ(frames(), seen) << what;
+    EXPECT_LT(share, 0.03) << what;
+  };
+  EXPECT_TRUE(drawing()) << "no frames while seen";
   {  // wholly covered by another window
     Process cover;
-    testsupport::TempDir dir;
     cover.Start({kBin + "/x_helper", "popup", "0x102030", "1024", "768"}, dir / "id");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    EXPECT_LT(CpuShareOver(p.pid(), span), 0.03) << "visible: " << visible;
+    idle("covered");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_GT(CpuShareOver(p.pid(), span), visible / 3);  // drawing again once uncovered
+  EXPECT_TRUE(drawing()) << "no frames once uncovered";
   // Unmapped from outside: nothing drawn either, and back when mapped again.
   const std::string id = std::to_string(FindWindowByCaption("Vantorel_Main"));
   Shell(kBin + "/x_helper unmap " + id);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  EXPECT_LT(CpuShareOver(p.pid(), span), 0.03);
+  idle("unmapped");
   Shell(kBin + "/x_helper map " + id);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  EXPECT_GT(CpuShareOver(p.pid(), span), visible / 3);
+  EXPECT_TRUE(drawing()) << "no frames once mapped again";
   p.Kill(SIGTERM);
   EXPECT_TRUE(p.WaitForExit());
 }
