@@ -711,6 +711,42 @@ TEST(WindowsProgram, TheSetupUpgradesWhereItIsAndTheUninstallerGivesBackWhatWasT
   EXPECT_NE(saver().find("mystify.scr"), std::string::npos) << saver();
 }
 
+// The setup as a user clicks through it, pressing Enter at every page: its pages speak the
+// user's language (Japanese in a Japanese locale, English otherwise), and its finish page,
+// left as it is, makes Tessarin the screen saver, remembering the one before.
+TEST(WindowsProgram, TheSetupSpeaksTheUsersLanguageAndItsFinishPageChoosesTheSaver) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  const std::string setup = SetupProgram();
+  if (setup.empty()) GTEST_SKIP() << "no setup program (makensis was not there)";
+  testsupport::TempDir locales;
+  if (Shell("localedef -i ja_JP -f UTF-8 '" + locales / "ja_JP.UTF-8" + "' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "localedef could not make a Japanese locale (locales' ja_JP source missing)";
+  struct Case {
+    const char* lang;
+    const char* title;  // the setup window's
+  } cases[] = {{"C.UTF-8", "Tessarin [0-9.]* Setup"}, {"ja_JP.UTF-8", "Tessarin [0-9.]* セットアップ"}};
+  for (const Case& c : cases) {
+    WineRun wine;
+    ASSERT_TRUE(wine.ok());
+    const std::string desktop = "HKCU\\Control Panel\\Desktop";
+    ASSERT_EQ(wine.Wine("wine reg add '" + desktop + "' /v SCRNSAVE.EXE /d 'C:\\windows\\system32\\ribbons.scr' /f"), 0);
+    Process install = wine.StartAt(setup, {}, {"LANG=" + std::string(c.lang), "LOCPATH=" + locales.path()});
+    const std::string window = std::string("xdotool search --onlyvisible --name '^") + c.title + "$' >/dev/null 2>&1";
+    EXPECT_TRUE(WaitFor([&] { return Shell(window) == 0; }, std::chrono::seconds(90))) << c.lang << ": no window titled " << c.title;
+    // Next, I agree, Install, Finish.
+    EXPECT_TRUE(WaitFor([&] {
+      Shell("xdotool key Return");
+      return !install.Running();
+    }, std::chrono::seconds(120))) << c.lang;
+    EXPECT_EQ(install.exitCode(), 0) << c.lang;
+    EXPECT_NE(wine.Registry(desktop, "SCRNSAVE.EXE").find("\\Programs\\Tessarin\\Tessarin.scr"), std::string::npos) << c.lang;
+    EXPECT_NE(wine.Registry("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarin", "PreviousScreenSaver")
+                  .find("ribbons.scr"),
+              std::string::npos)
+        << c.lang;
+  }
+}
+
 TEST(WindowsProgram, AMusicPathOfAnyLengthIsKeptAndOpened) {
   // A music file deep in folders (a path past Windows' classic 260 characters): the dialog
   // keeps it and writes it back as it was, and the run opens it by it.
