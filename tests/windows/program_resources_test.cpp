@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,4 +44,42 @@ TEST(ProgramResources, TheManifestAsksForModernControlsAndPerMonitorPixels) {
                            "level=\"asInvoker\"", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   FreeLibrary(program);
+}
+
+namespace {
+// The sizes of the images in a program's first icon (its own, as Explorer shows it), in pixels.
+std::vector<int> IconSizes(const wchar_t* path) {
+  std::vector<int> sizes;
+  HMODULE program = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (program == nullptr) return sizes;
+  LPWSTR first = nullptr;
+  EnumResourceNamesW(
+      program, MAKEINTRESOURCEW(14),  // RT_GROUP_ICON
+      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR into) {
+        *reinterpret_cast<LPWSTR*>(into) = name;
+        return FALSE;
+      },
+      reinterpret_cast<LONG_PTR>(&first));
+  if (HRSRC found = first ? FindResourceW(program, first, MAKEINTRESOURCEW(14)) : nullptr) {
+    // A group: reserved, type and count (three WORDs), then 14 bytes an image, its width first
+    // (0 for 256).
+    const unsigned char* group = static_cast<const unsigned char*>(LockResource(LoadResource(program, found)));
+    const int count = group[4] | group[5] << 8;
+    for (int i = 0; i < count; ++i) sizes.push_back(group[6 + 14 * i] ? group[6 + 14 * i] : 256);
+  }
+  FreeLibrary(program);
+  return sizes;
+}
+}  // namespace
+
+TEST(ProgramResources, TheSaverAndItsSetupCarryTessarinsIconAtEverySize) {
+  const std::vector<int> all = {16, 32, 48, 256};
+  std::vector<int> sizes = IconSizes(kProgram);
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, all);
+  const std::wstring setup = L"" TESSARIN_BINARY_DIR "/packages/Tessarin-" TESSARIN_VERSION "-setup.exe";
+  if (GetFileAttributesW(setup.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no setup program (makensis was not there)";
+  sizes = IconSizes(setup.c_str());
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, all);
 }
