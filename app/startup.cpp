@@ -5,10 +5,21 @@
 #include <cstring>
 
 #include "core/captions.h"
+#include "core/translations.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/registry.h"
 
 namespace app {
+namespace {
+// A settings dialog of ours is open, in whatever language it speaks: its caption is the
+// Japanese one or a translation of it.
+bool SettingsDialogShown(const StartUpServices& services) {
+  if (services.windowWithCaptionExists(core::kDialogCaption)) return true;
+  for (const std::string& language : core::CarriedLanguages())
+    if (services.windowWithCaptionExists(core::UiTexts(language)(core::kDialogCaption))) return true;
+  return false;
+}
+}  // namespace
 
 AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
                   const StartUpContinuations& next) {
@@ -28,7 +39,7 @@ AfterStartUp StartUp(core::ProcessState& state, const StartUpServices& services,
     }
   }
   // A running display or settings dialog: no second copy starts anything.
-  if (services.windowWithCaptionExists(kDisplayCaption) || services.windowWithCaptionExists(kDialogCaption) ||
+  if (services.windowWithCaptionExists(kDisplayCaption) || SettingsDialogShown(services) ||
       !services.claimOneCopy(mode != LaunchMode::Preview))
     return AfterStartUp::EndProcess;
 

@@ -3,7 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/captions.h"
+
 namespace settings_dialog {
+
+std::vector<const char*> TextsPeopleRead() {
+  std::vector<const char*> texts = {core::kDialogCaption, kConfirmCaption,   kCancelCaption,        kChooseFileCaption,
+                                    kNoBrowserMessage,    kNotSavedMessage, kFileChooserTitle,     kFileChooserFilterName};
+  texts.insert(texts.end(), kMusicCaptions.begin(), kMusicCaptions.end());
+  texts.insert(texts.end(), kTurnCaptions.begin(), kTurnCaptions.end());
+  for (const FixedCaption& c : kFixedCaptions) texts.push_back(c.text);
+  return texts;
+}
 
 double FitScale(int availableWidth, int availableHeight) {
   // The window's frame keeps its size; the client area is what shrinks.

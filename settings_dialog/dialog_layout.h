@@ -3,6 +3,7 @@
 // screen it opens on, and the order the keyboard visits the controls in.
 #pragma once
 #include <array>
+#include <vector>
 
 namespace settings_dialog {
 
@@ -78,6 +79,10 @@ constexpr const char* kDialogFontFace = "ＭＳ Ｐゴシック";
 constexpr int kFontPixels = 12;
 // The font's pixel height at a scale: never taller than the scaled labels.
 int FontPixels(double scale);
+
+// Every text of the dialog that people read (its caption, captions, buttons, messages and
+// the file chooser's texts), in Japanese: what each translation file must translate.
+std::vector<const char*> TextsPeopleRead();
 
 // The scale the layout is drawn at on a screen whose free area is that large (in the same
 // pixels as the layout): 1 where the dialog fits, less where it would not (a small screen

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include "platform/desktop/shell.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
+#include "platform/system/ui_languages.h"
 #include "platform/x11/x11_windows.h"
 #include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/dialog_values.h"
@@ -118,10 +120,19 @@ void ShadedPanel::paintEvent(QPaintEvent*) {
   }
 }
 
-SettingsDialog::SettingsDialog(core::ProcessState& state)
-    : QDialog(nullptr), state_(state), model_(state), scale_(ScaleForScreen()) {
-  setWindowTitle(kCaption);
-  platform::UseQtTextsInJapanese();
+std::string SettingsDialog::UsersLanguage() {
+  const std::string language = core::ChooseLanguage(platform::UserInterfaceLanguages(), core::CarriedLanguages());
+  if (language == core::kJapanese && QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) {
+    platform::DebugSkip("settings dialog", "no font shows Japanese: the texts are shown in English");
+    return core::kEnglish;
+  }
+  return language;
+}
+
+SettingsDialog::SettingsDialog(core::ProcessState& state, const std::string& language)
+    : QDialog(nullptr), state_(state), texts_(language), model_(state), scale_(ScaleForScreen()) {
+  setWindowTitle(Text(kCaption));
+  if (language == core::kJapanese) platform::UseQtTextsInJapanese();
   setWindowIcon(QIcon(Stored("icon.png")));
   markOn_ = Stored("mark_on.png");
   markOff_ = Stored("mark_off.png");
@@ -135,7 +146,24 @@ QLabel* SettingsDialog::MakeLabel(QWidget* parent, const QString& text, const La
   label->setFocusPolicy(Qt::NoFocus);
   Place(label, place);
   label->setFont(DialogFont(scale_));
+  WidenToText(label, 1, false);
   return label;
+}
+
+// The layout's boxes are made for the Japanese texts; a translation that is wider gets a box
+// as wide as it needs (from the same left edge, or the same centre), and the Japanese dialog
+// stays as it is to the pixel.
+void SettingsDialog::WidenToText(QWidget* w, int margin, bool centred) {
+  if (texts_.language() == core::kJapanese) return;
+  const auto* label = qobject_cast<QLabel*>(w);
+  const auto* button = qobject_cast<QPushButton*>(w);
+  const QString text = label ? label->text() : button ? button->text() : QString();
+  const int needed = QFontMetrics(w->font()).horizontalAdvance(text) + int(std::ceil(margin * scale_));
+  if (needed <= w->width()) return;
+  QRect r = w->geometry();
+  if (centred) r.moveLeft(r.left() - (needed - r.width()) / 2);
+  r.setWidth(needed);
+  w->setGeometry(r);
 }
 
 void SettingsDialog::BuildControls() {
@@ -153,10 +181,11 @@ void SettingsDialog::BuildControls() {
   QPalette grey = palette();
   grey.setColor(QPalette::Button, QColor(192, 192, 192));
   auto button = [&](QWidget* parent, const char* text, const LayoutRect& place) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    auto* b = new QPushButton(Text(text), parent);
     Place(b, place);
     b->setPalette(grey);
     b->setFont(DialogFont(scale_));
+    WidenToText(b, 12, false);
     b->setAutoDefault(true);  // Return presses the button that has the focus
     return b;
   };
@@ -177,7 +206,7 @@ void SettingsDialog::BuildControls() {
     musicMarks[i] = new QLabel(musicPanel);
     Place(musicMarks[i], kMusicMarks[i]);
     musicMarks[i]->setScaledContents(true);
-    musicLabels[i] = MakeLabel(musicPanel, QString::fromUtf8(kMusicCaptions[i]), kMusicLabels[i]);
+    musicLabels[i] = MakeLabel(musicPanel, Text(kMusicCaptions[i]), kMusicLabels[i]);
   }
   repeatTrackBox = new QComboBox(musicPanel);
   repeatTrackBox->setEditable(true);
@@ -204,7 +233,7 @@ void SettingsDialog::BuildControls() {
     turnMarks[i] = new QLabel(viewPanel);
     Place(turnMarks[i], kTurnMarks[i]);
     turnMarks[i]->setScaledContents(true);
-    turnLabels[i] = MakeLabel(viewPanel, QString::fromUtf8(kTurnCaptions[i]), kTurnLabels[i]);
+    turnLabels[i] = MakeLabel(viewPanel, Text(kTurnCaptions[i]), kTurnLabels[i]);
   }
   speedBar = new FocusScrollBar(Qt::Horizontal, viewPanel);
   Place(speedBar, kSpeedBar);
@@ -213,8 +242,17 @@ void SettingsDialog::BuildControls() {
   speedBar->setValue(DialogModel::kSpeedStart);
   for (size_t i = 0; i < kFixedCaptions.size(); ++i) {
     const FixedCaption& c = kFixedCaptions[i];
-    fixedCaptions[i] = MakeLabel(c.panel == Panel::Music ? musicPanel : viewPanel, QString::fromUtf8(c.text), c.place);
-    if (c.centred) fixedCaptions[i]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QWidget* panel = c.panel == Panel::Music ? musicPanel : viewPanel;
+    if (c.centred) {
+      fixedCaptions[i] = new FocusLabel(Text(c.text), panel);
+      fixedCaptions[i]->setFocusPolicy(Qt::NoFocus);
+      Place(fixedCaptions[i], c.place);
+      fixedCaptions[i]->setFont(DialogFont(scale_));
+      fixedCaptions[i]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+      WidenToText(fixedCaptions[i], 1, true);
+    } else {
+      fixedCaptions[i] = MakeLabel(panel, Text(c.text), c.place);
+    }
   }
 
   for (QScrollBar* bar : {distanceBar, speedBar}) {
@@ -348,7 +386,8 @@ void SettingsDialog::ChooseTurning(int i) {
 }
 
 void SettingsDialog::ChooseMusicFile() {
-  std::string chosen = platform::GetOpenFileNameA(this, kFileChooserTitle, kFileChooserFilterName, kFileChooserPatterns);
+  std::string chosen = platform::GetOpenFileNameA(this, texts_(kFileChooserTitle), texts_(kFileChooserFilterName),
+                                                  kFileChooserPatterns);
   if (chosen.empty()) return;  // cancelled: nothing changes
   model_.ChooseFile(chosen);
   ShowMusicFile(chosen);
@@ -357,8 +396,7 @@ void SettingsDialog::ChooseMusicFile() {
 void SettingsDialog::Confirm() {
   if (!model_.Confirm(repeatTrackBox->currentText().toStdString(), distanceBar->value(), speedBar->value(),
                       NamesBoxOf(showNamesBox->checkState()))) {
-    QMessageBox::warning(this, QString::fromUtf8(core::kDialogCaption),
-                         QString::fromUtf8(kNotSavedMessage) + "\n" + QString::fromStdString(state_.SettingsFile()));
+    QMessageBox::warning(this, Text(core::kDialogCaption), Text(kNotSavedMessage) + "\n" + QString::fromStdString(state_.SettingsFile()));
     return;  // open still: nothing was kept
   }
   accept();
@@ -376,7 +414,7 @@ void SettingsDialog::OpenDocumentationPage() {
   if (!opened) {
     // Nothing to open it with (no browser): said here rather than nothing happening.
     platform::DebugSkip("settings dialog", "the page could not be opened");
-    pageMessage->setText(kNoBrowserMessage);
+    pageMessage->setText(Text(kNoBrowserMessage));
     pageMessage->setToolTip(QString::fromStdString(page));
   }
 }
@@ -412,7 +450,7 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* e) {
 
 void SettingsDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  platform::SetLegacyWindowName(platform::HWND(winId()), kCaption);  // after Qt has written its own
+  platform::SetLegacyWindowName(platform::HWND(winId()), texts_(kCaption));  // after Qt has written its own
 }
 
 void SettingsDialog::done(int result) {
@@ -425,7 +463,7 @@ void SettingsDialog::done(int result) {
 }
 
 void ShowSettingsDialog(core::ProcessState& state) {
-  SettingsDialog dialog(state);
+  SettingsDialog dialog(state, SettingsDialog::UsersLanguage());
   dialog.Load();
   dialog.exec();
 }

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "core/captions.h"
+#include "core/translations.h"
 #include "core/process_state.h"
 #include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/dialog_model.h"
@@ -61,7 +62,11 @@ class SettingsDialog : public QDialog {
   static constexpr const char* kCaption = core::kDialogCaption;
   static constexpr const char* kDocumentationPage = "Tessarin.html";
 
-  explicit SettingsDialog(core::ProcessState& state);
+  // In the language given, "ja" or one the program carries a translation of.
+  SettingsDialog(core::ProcessState& state, const std::string& language);
+  // The language the user's settings choose: Japanese where no font can show Japanese is
+  // English (rather than boxes).
+  static std::string UsersLanguage();
 
   void Load();
   void ChooseMusicFile();
@@ -99,9 +104,12 @@ class SettingsDialog : public QDialog {
   void Place(QWidget* w, const LayoutRect& place);
   void ShowMusicFile(const std::string& path);
   QLabel* MakeLabel(QWidget* parent, const QString& text, const LayoutRect& place);
+  QString Text(const char* japanese) const { return QString::fromStdString(texts_(japanese)); }
+  void WidenToText(QWidget* w, int margin, bool centred);
   void CentreOnScreen();
 
   core::ProcessState& state_;
+  core::UiTexts texts_;
   DialogModel model_;
   double scale_ = 1;
   QPixmap markOn_, markOff_;

@@ -144,3 +144,41 @@ TEST(DialogByKeyboard, AMusicPathOfAnyLengthIsKept) {
   EXPECT_EQ(read.MusicKind, 2);
   EXPECT_EQ(read.MusicFile, path);
 }
+
+// The user's language chooses the dialog's: English for an English or a German desktop,
+// Japanese for a Japanese one and where no language is set, English where no font can show
+// Japanese. Whatever language each copy speaks, a second start refuses while a dialog is open.
+TEST(DialogByKeyboard, SpeaksTheUsersLanguageAndStaysTheOnlyCopyInAny) {
+  testsupport::TempDir fonts;
+  testsupport::WriteFile(fonts / "fonts.conf",
+                         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                         "  <dir>/usr/share/fonts/truetype/liberation</dir>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                         "  <cachedir>" + fonts / "cache" + "</cachedir>\n</fontconfig>\n");
+  const std::string english = "Tessarin Settings";
+  struct Case {
+    std::vector<std::string> env;
+    std::string caption;
+  } cases[] = {
+      {{"LANG=en_US.UTF-8"}, english},
+      {{"LANG=de_DE.UTF-8", "LC_ALL="}, english},
+      {{"LANGUAGE=fr:ja", "LANG=de_DE.UTF-8"}, kCaption},
+      {{"LANG=C.UTF-8", "LANGUAGE=en"}, kCaption},  // no language set: LANGUAGE is not read
+      {{"LANG=ja_JP.UTF-8", "FONTCONFIG_FILE=" + fonts / "fonts.conf"}, english},  // no Japanese font: no boxes
+  };
+  for (const Case& c : cases) {
+    Dialog d;
+    ASSERT_TRUE(d.x.ok());
+    std::vector<std::string> env = {"-u", "LC_ALL", "-u", "LC_MESSAGES", "-u", "LANGUAGE"};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    d.program = d.folder.Start({"/c"}, env);
+    EXPECT_TRUE(WaitFor([&] { return WindowShown(c.caption); })) << c.env[0] << ": no window titled " << c.caption;
+    // A start in the other language finds it and ends at once.
+    const std::vector<std::string> other = {c.caption == english ? "LANG=C.UTF-8" : "LANG=en_US.UTF-8"};
+    Process second = d.folder.Start({"/c"}, other);
+    EXPECT_TRUE(second.WaitForExit()) << c.env[0];
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(d.program.Running()) << c.env[0];
+    d.program.Kill(SIGTERM);
+    EXPECT_TRUE(d.program.WaitForExit());
+  }
+}

@@ -3,6 +3,9 @@
 // settings (without a window).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/translations.h"
 #include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/dialog_model.h"
 #include "settings_dialog/dialog_values.h"
@@ -69,4 +72,19 @@ TEST(DialogRules, LoadShowsWhatControlsCanHoldAndConfirmWritesAllSeven) {
   EXPECT_EQ(read.ViewRotation, 2);
   EXPECT_EQ(read.ViewSpeed, 10);
   EXPECT_EQ(read.ShowNames, 1);
+}
+
+// Every language the program carries translates every text people read, and nothing else
+// (a message left over from a text no longer shown would hide a missing one).
+TEST(Translations, EveryLanguageTranslatesEveryTextOfTheDialog) {
+  const std::vector<std::string> carried = core::CarriedLanguages();
+  EXPECT_NE(std::find(carried.begin(), carried.end(), core::kEnglish), carried.end());
+  const std::vector<const char*> texts = TextsPeopleRead();
+  EXPECT_EQ(texts.size(), 24u);
+  for (const std::string& language : carried) {
+    const core::UiTexts translated(language);
+    for (const char* text : texts) EXPECT_TRUE(translated.HasTranslation(text)) << language << ": " << text;
+  }
+  const core::UiTexts japanese(core::kJapanese);
+  for (const char* text : texts) EXPECT_EQ(japanese(text), text);
 }

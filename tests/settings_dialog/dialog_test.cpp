@@ -12,6 +12,7 @@
 #include "platform/x11/zoom_animation.h"
 #include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/dialog_values.h"
+#include "core/language.h"
 #include "settings_dialog/linux/settings_dialog.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,9 +24,10 @@ struct DialogFixture {
   testsupport::TempDir dir;
   core::ProcessState module{dir.path(), "/c"};
   std::unique_ptr<SettingsDialog> dialog;
+  std::string language = core::kJapanese;
   void Open(const core::Settings& s) {
     module.settings = s;
-    dialog = std::make_unique<SettingsDialog>(module);
+    dialog = std::make_unique<SettingsDialog>(module, language);
     dialog->Load();
     dialog->show();
     QApplication::processEvents();
@@ -101,39 +103,69 @@ TEST(SettingsDialog, LoadsTheSettingsIntoItsControls) {
 }
 
 TEST(SettingsDialog, EveryCaptionFitsItsLabel) {
-  DialogFixture f;
-  f.Open(Typical());
-  int measured = 0;
-  for (QLabel* label : f.dialog->findChildren<QLabel*>()) {
-    if (label->text().isEmpty() || label->wordWrap()) continue;
-    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
-    EXPECT_LE(label->fontMetrics().height(), label->height()) << label->text().toStdString();
-    ++measured;
+  for (const char* language : {core::kJapanese, core::kEnglish}) {
+    DialogFixture f;
+    f.language = language;
+    f.Open(Typical());
+    int measured = 0;
+    for (QLabel* label : f.dialog->findChildren<QLabel*>()) {
+      if (label->text().isEmpty() || label->wordWrap()) continue;
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << language << ": " << label->text().toStdString();
+      EXPECT_LE(label->fontMetrics().height(), label->height()) << language << ": " << label->text().toStdString();
+      // Whole inside its panel.
+      EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry())) << language << ": " << label->text().toStdString();
+      ++measured;
+    }
+    EXPECT_EQ(measured, 18) << language;  // every caption of the layout, the link and the distance shown
+    for (QPushButton* button : {f.dialog->okButton, f.dialog->cancelButton, f.dialog->chooseFileButton})
+      EXPECT_LT(button->fontMetrics().horizontalAdvance(button->text()), button->width()) << language << ": " << button->text().toStdString();
   }
-  EXPECT_EQ(measured, 18);  // every caption of the layout, the link and the distance shown
 }
 
 TEST(SettingsDialog, ControlsKeepApartAndGrowTogetherWithTheScreen) {
+  for (const char* language : {core::kJapanese, core::kEnglish}) {
+    DialogFixture f;
+    f.language = language;
+    f.Open(Typical());
+    SettingsDialog& d = *f.dialog;
+    // Whatever the density, the dialog is its layout scaled as a whole.
+    const qreal ratio = d.devicePixelRatioF();
+    if (const char* dpi = std::getenv("TESSARIN_TEST_XFT_DPI")) {
+      EXPECT_NEAR(ratio, std::atof(dpi) / 96, 0.01);
+    }
+    const double scale = d.LayoutScale();
+    EXPECT_EQ(d.size(), QSize(int(std::lround(423 * scale)), int(std::lround(411 * scale)))) << language;
+    EXPECT_NEAR(QFontInfo(d.fixedCaptions[1]->font()).pixelSize() * ratio, std::floor(12 * scale) * ratio, 1);
+    // No two controls of a panel cover each other.
+    for (QWidget* panel : std::initializer_list<QWidget*>{d.musicPanel, d.viewPanel, d.outerPanel}) {
+      std::vector<QWidget*> controls;
+      for (QObject* o : panel->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !dynamic_cast<ShadedPanel*>(w)) controls.push_back(w);
+      for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j)
+          EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+              << language << ": " << controls[i]->metaObject()->className() << " " << controls[j]->metaObject()->className();
+    }
+  }
+}
+
+// English, as a user with an English desktop sees it: every text translated, the title too.
+TEST(SettingsDialog, SpeaksEnglishWhereTheUserDoes) {
   DialogFixture f;
+  f.language = core::kEnglish;
   f.Open(Typical());
   SettingsDialog& d = *f.dialog;
-  // Whatever the density, the dialog is its layout scaled as a whole.
-  const qreal ratio = d.devicePixelRatioF();
-  if (const char* dpi = std::getenv("TESSARIN_TEST_XFT_DPI")) {
-    EXPECT_NEAR(ratio, std::atof(dpi) / 96, 0.01);
-  }
-  const double scale = d.LayoutScale();
-  EXPECT_EQ(d.size(), QSize(int(std::lround(423 * scale)), int(std::lround(411 * scale))));
-  EXPECT_NEAR(QFontInfo(d.fixedCaptions[1]->font()).pixelSize() * ratio, std::floor(12 * scale) * ratio, 1);
-  // No two controls of a panel cover each other.
-  for (QWidget* panel : std::initializer_list<QWidget*>{d.musicPanel, d.viewPanel}) {
-    std::vector<QWidget*> controls;
-    for (QObject* o : panel->children())
-      if (auto* w = qobject_cast<QWidget*>(o); w && !dynamic_cast<ShadedPanel*>(w)) controls.push_back(w);
-    for (size_t i = 0; i < controls.size(); ++i)
-      for (size_t j = i + 1; j < controls.size(); ++j)
-        EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
-            << controls[i]->metaObject()->className() << " " << controls[j]->metaObject()->className();
+  EXPECT_EQ(d.windowTitle().toStdString(), "Tessarin Settings");
+  EXPECT_EQ(d.okButton->text().toStdString(), "OK");
+  EXPECT_EQ(d.cancelButton->text().toStdString(), "Cancel");
+  EXPECT_EQ(d.musicLabels[1]->text().toStdString(), "Audio CD");
+  EXPECT_EQ(d.fixedCaptions[1]->text().toStdString(), "Viewpoint (distance to the Sun)");
+  // No Japanese left on any control.
+  for (QWidget* w : d.findChildren<QWidget*>()) {
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    for (QChar c : text) EXPECT_LT(c.unicode(), 0x3000) << text.toStdString();
   }
 }
 
