@@ -140,6 +140,10 @@ std::string Line(Choices& c) {
   return line + Separator(c) + Module(c) + LineEnd(c);
 }
 
+// Set when a module is given arguments whose effect is not modelled here (pam_matrix told of
+// another password file, "passdb=/etc/pam.d/passdb\r" say): the exact comparison is skipped.
+bool unmodelled = false;
+
 // The codes each module really returns here: what the exact comparison uses.
 Codes RealCodes(const Handler& h, StackType type, bool rightPassword) {
   using namespace platform::pam;
@@ -155,6 +159,7 @@ Codes RealCodes(const Handler& h, StackType type, bool rightPassword) {
   };
   if (m == "pam_permit.so") return OnlyCode(kSuccess);
   if (m == "pam_deny.so") return OnlyCode(kAuthErr);
+  if (m == kPamMatrix && h.arguments != std::vector<std::string>{"passdb=/etc/pam.d/passdb"}) unmodelled = true;
   if (m == "pam_unix.so" || m == kPamMatrix)
     return type == StackType::Account || rightPassword ? OnlyCode(kSuccess) : OnlyCode(kAuthErr);
   if (m == kTestModule) return fixed(false);
@@ -186,8 +191,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 // The files of an input that broke a promise, for whoever reads the report.
+// Bytes a terminal would not show (a tab, a carriage return, a NUL) are written as escapes.
 void Show(const std::string& files, const platform::PamStackVerdict& v, const testsupport::LibpamAnswer& a) {
-  std::fprintf(stderr, "%s\nverdict %d (%s); libpam: starts %d, right %d, wrong %d\n", files.c_str(), int(v.kind), v.why.c_str(),
+  std::string shown;
+  for (unsigned char ch : files) {
+    if (ch == '\n' || (ch >= 0x20 && ch < 0x7F)) {
+      shown += char(ch);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", ch);
+      shown += escape;
+    }
+  }
+  std::fprintf(stderr, "%s\nverdict %d (%s); libpam: starts %d, right %d, wrong %d\n", shown.c_str(), int(v.kind), v.why.c_str(),
                a.starts, a.acceptsRight, a.acceptsWrong);
 }
 
@@ -217,7 +233,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reading.unsure) return 0;
   REQUIRE(holds(reading.stacks.has_value() == libpam.starts));
   if (!reading.stacks) return 0;
-  REQUIRE(holds(ExactlyAccepted(*reading.stacks, true) == libpam.acceptsRight));
-  REQUIRE(holds(ExactlyAccepted(*reading.stacks, false) == libpam.acceptsWrong));
+  unmodelled = false;
+  const bool right = ExactlyAccepted(*reading.stacks, true), wrong = ExactlyAccepted(*reading.stacks, false);
+  if (unmodelled) return 0;
+  REQUIRE(holds(right == libpam.acceptsRight));
+  REQUIRE(holds(wrong == libpam.acceptsWrong));
   return 0;
 }
