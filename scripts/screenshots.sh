@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes the README's pictures: the display and the settings dialog, under a virtual display.
+# Makes the README's pictures: the display and the settings dialog (in Japanese and in
+# English), under a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
@@ -20,5 +21,6 @@ shoot() {  # shoot <seconds> <output> <crop> <args...>
   convert "$work/shot.png" -crop "$crop" +repage "$out"
 }
 shoot 9 docs/screenshot-display.png 1024x768+0+0
-shoot 3 docs/screenshot-dialog.png 423x411+297+166 /c
-echo "docs/screenshot-display.png docs/screenshot-dialog.png"
+LANG=C.UTF-8 shoot 3 docs/screenshot-dialog.png 423x411+297+166 /c
+LANG=en_US.UTF-8 shoot 3 docs/screenshot-dialog-en.png 423x411+297+166 /c
+echo "docs/screenshot-display.png docs/screenshot-dialog.png docs/screenshot-dialog-en.png"
