@@ -3,7 +3,8 @@
 # English), under a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >/dev/null
+# The build there is kept as it is (with its tests, when they were built); a first build is made.
+if [ -x build/bin/tessarin ]; then cmake --build build >/dev/null; else bash scripts/build.sh >/dev/null; fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for f in tessarin Vantorel1.x Vantorel2.x Tessarin.html; do ln -s "$PWD/build/bin/$f" "$work/$f"; done

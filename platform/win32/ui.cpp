@@ -1,5 +1,6 @@
 #include "platform/win32/ui.h"
 
+#include <vector>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -327,6 +328,20 @@ int TextWidth(std::string_view utf8, const TextStyle& style) {
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   return size.cx;
+}
+
+bool FontShows(std::string_view utf8, const TextStyle& style) {
+  const std::wstring text = Wide(utf8);
+  std::vector<WORD> glyphs(text.size());
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, FontOf(style));
+  const DWORD n = GetGlyphIndicesW(dc, text.c_str(), int(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  if (n == GDI_ERROR) return false;
+  for (WORD g : glyphs)
+    if (g == 0xFFFF) return false;
+  return true;
 }
 
 Window::Window(const Options& o) : background_(o.background) {

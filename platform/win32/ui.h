@@ -63,6 +63,10 @@ class Canvas {
 // The width in pixels of one line of text in that style.
 int TextWidth(std::string_view utf8, const TextStyle& style);
 
+// Whether the font of that style has a glyph for every character of the text (where its face
+// is missing, what stands in for it: no font of Japanese letters, no Japanese glyphs).
+bool FontShows(std::string_view utf8, const TextStyle& style);
+
 class Window {
  public:
   enum class Kind {

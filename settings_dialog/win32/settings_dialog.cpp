@@ -8,6 +8,7 @@
 #include "core/launch_mode.h"
 #include "platform/system/debug_log.h"
 #include "platform/system/files.h"
+#include "platform/system/ui_languages.h"
 #include "platform/win32/desktop.h"
 #include "settings_dialog/dialog_values.h"
 #include "settings_dialog/zoom.h"
@@ -42,8 +43,21 @@ double ScaleForScreen() {
 }
 }  // namespace
 
-SettingsDialog::SettingsDialog(core::ProcessState& state, platform::win32::WindowHandle owner)
-    : state_(state), model_(state), owner_(owner), scale_(ScaleForScreen()) {
+std::string SettingsDialog::UsersLanguage() {
+  const std::string language = core::ChooseLanguage(platform::UserInterfaceLanguages(), core::CarriedLanguages());
+  platform::win32::TextStyle dialogFont;
+  dialogFont.face = kDialogFontFace;
+  dialogFont.pixelHeight = kFontPixels;
+  dialogFont.japanese = true;
+  if (language == core::kJapanese && !platform::win32::FontShows(core::kDialogCaption, dialogFont)) {
+    platform::DebugSkip("settings dialog", "no font shows Japanese: the texts are shown in English");
+    return core::kEnglish;
+  }
+  return language;
+}
+
+SettingsDialog::SettingsDialog(core::ProcessState& state, platform::win32::WindowHandle owner, const std::string& language)
+    : state_(state), texts_(language), model_(state), owner_(owner), scale_(ScaleForScreen()) {
   font_.face = kDialogFontFace;
   font_.pixelHeight = FontPixels(scale_);
   font_.japanese = true;
@@ -90,7 +104,7 @@ void SettingsDialog::BuildPanels() {
   Window::Options o;
   o.kind = Window::Kind::Dialog;
   o.parent = owner_;  // a top-level window's owner
-  o.caption = core::kDialogCaption;
+  o.caption = texts_(core::kDialogCaption);
   const Bounds area = BoundsOf(kDialogArea);
   o.bounds = area;
   window_ = std::make_unique<Window>(o);
@@ -130,13 +144,25 @@ void SettingsDialog::ConnectPanel(Window& panel) {
   };
 }
 
+// The layout's boxes are made for the Japanese texts; the Japanese dialog stays as it is to
+// the pixel.
+Bounds SettingsDialog::FittedBounds(const LayoutRect& place, const std::string& text, int margin, bool centred) const {
+  Bounds b = BoundsOf(place);
+  if (texts_.language() == core::kJapanese || text.empty()) return b;
+  const int needed = platform::win32::TextWidth(text, font_) + int(std::ceil(margin * scale_));
+  if (needed <= b.width) return b;
+  if (centred) b.x -= (needed - b.width) / 2;
+  b.width = needed;
+  return b;
+}
+
 SettingsDialog::Painted SettingsDialog::MakePainted(Window& parent, Panel panel, const LayoutRect& place,
-                                                    const std::string& text) {
+                                                    const std::string& text, bool centred) {
   Painted p;
   Window::Options o;
   o.kind = Window::Kind::Child;
   o.parent = parent.Handle();
-  o.bounds = BoundsOf(place);
+  o.bounds = FittedBounds(place, text, 1, centred);
   o.visible = true;
   p.window = std::make_unique<Window>(o);
   p.text = text;
@@ -191,14 +217,15 @@ void SettingsDialog::BuildMusicPanel() {
   }
   for (int i : kMusicChoicesTopDown) {
     Painted& label = musicLabels_[size_t(i)];
-    label = MakePainted(panel, Panel::Music, kMusicLabels[size_t(i)], kMusicCaptions[size_t(i)]);
+    label = MakePainted(panel, Panel::Music, kMusicLabels[size_t(i)], texts_(kMusicCaptions[size_t(i)]));
     ConnectChoice(*label.window, i, [this](int choice) { ChooseMusic(choice); },
                   [this](int step) { return NextChoice(kMusicChoicesTopDown, state_.settings.MusicKind, step); });
   }
   repeatBox_ = std::make_unique<Control>(Control::Kind::EditableList, panel, kRepeat, BoundsOf(kRepeatBox), "", font_);
   chooseFileButton_ =
-      std::make_unique<Control>(Control::Kind::PushButton, panel, kChooseFile, BoundsOf(kChooseFileButton), kChooseFileCaption, font_);
-  fixedCaptions_[0] = MakePainted(panel, Panel::Music, kFixedCaptions[0].place, kFixedCaptions[0].text);
+      std::make_unique<Control>(Control::Kind::PushButton, panel, kChooseFile,
+                                FittedBounds(kChooseFileButton, texts_(kChooseFileCaption), 12, false), texts_(kChooseFileCaption), font_);
+  fixedCaptions_[0] = MakePainted(panel, Panel::Music, kFixedCaptions[0].place, texts_(kFixedCaptions[0].text));
   musicFile_ = MakePainted(panel, Panel::Music, kMusicFileBox, "");
   musicFile_.framed = true;
   musicFile_.twoLines = true;
@@ -212,7 +239,7 @@ void SettingsDialog::BuildViewPanel() {
   namesBox_ = std::make_unique<Control>(Control::Kind::CheckBox, panel, kNames, BoundsOf(kNamesBox), "", font_);
   for (int i : kTurnChoicesTopDown) {
     Painted& label = turnLabels_[size_t(i)];
-    label = MakePainted(panel, Panel::View, kTurnLabels[size_t(i)], kTurnCaptions[size_t(i)]);
+    label = MakePainted(panel, Panel::View, kTurnLabels[size_t(i)], texts_(kTurnCaptions[size_t(i)]));
     ConnectChoice(*label.window, i, [this](int choice) { ChooseTurning(choice); },
                   [this](int step) { return NextChoice(kTurnChoicesTopDown, state_.settings.ViewRotation, step); });
   }
@@ -227,15 +254,16 @@ void SettingsDialog::BuildViewPanel() {
   distanceValue_.style.centred = true;
   for (size_t i = 1; i < kFixedCaptions.size(); ++i) {
     const FixedCaption& c = kFixedCaptions[i];
-    fixedCaptions_[i] = MakePainted(PanelWindow(c.panel), c.panel, c.place, c.text);
+    fixedCaptions_[i] = MakePainted(PanelWindow(c.panel), c.panel, c.place, texts_(c.text), c.centred);
     fixedCaptions_[i].style.centred = c.centred;
   }
 }
 
 void SettingsDialog::BuildButtonsAndLink() {
   Window& panel = *outerPanel_;
-  okButton_ = std::make_unique<Control>(Control::Kind::DefaultButton, panel, kOk, BoundsOf(kConfirmButton), kConfirmCaption, font_);
-  cancelButton_ = std::make_unique<Control>(Control::Kind::PushButton, panel, kCancel, BoundsOf(kCancelButton), kCancelCaption, font_);
+  okButton_ = std::make_unique<Control>(Control::Kind::DefaultButton, panel, kOk, BoundsOf(kConfirmButton), texts_(kConfirmCaption), font_);
+  cancelButton_ =
+      std::make_unique<Control>(Control::Kind::PushButton, panel, kCancel, BoundsOf(kCancelButton), texts_(kCancelCaption), font_);
   pageLink_ = MakePainted(panel, Panel::Outer, kPageLink, kDocumentationPage);
   pageLink_.style.underline = true;
   pageLink_.style.colour = {255, 255, 255};
@@ -331,8 +359,8 @@ void SettingsDialog::ChooseTurning(int i) {
 }
 
 void SettingsDialog::ChooseMusicFile() {
-  const std::string chosen = platform::win32::ChooseFileToOpen(window_->Handle(), kFileChooserTitle,
-                                                               kFileChooserFilterName, kFileChooserPatterns);
+  const std::string chosen = platform::win32::ChooseFileToOpen(window_->Handle(), texts_(kFileChooserTitle),
+                                                               texts_(kFileChooserFilterName), kFileChooserPatterns);
   if (chosen.empty()) return;  // cancelled: nothing changes
   model_.ChooseFile(chosen);
   ShowMusicFile(chosen);
@@ -341,8 +369,7 @@ void SettingsDialog::ChooseMusicFile() {
 void SettingsDialog::Confirm() {
   const int names = namesBox_->Check();
   if (!model_.Confirm(repeatBox_->EditText(), distanceBar_->Position(), speedBar_->Position(), NamesBox(names))) {
-    platform::win32::ShowWarning(window_->Handle(), core::kDialogCaption,
-                                 std::string(kNotSavedMessage) + "\n" + state_.SettingsFile());
+    platform::win32::ShowWarning(window_->Handle(), texts_(core::kDialogCaption), texts_(kNotSavedMessage) + "\n" + state_.SettingsFile());
     return;  // open still: nothing was kept
   }
   Close();
@@ -365,7 +392,7 @@ void SettingsDialog::OpenDocumentationPage() {
   if (!opened) {
     // Nothing to open it with (no browser): said here rather than nothing happening.
     platform::DebugSkip("settings dialog", "the page could not be opened");
-    pageMessage_.text = kNoBrowserMessage;
+    pageMessage_.text = texts_(kNoBrowserMessage);
     pageMessage_.window->Repaint();
   }
 }
@@ -411,7 +438,7 @@ void ShowSettingsDialog(core::ProcessState& state) {
   // The top-level window of the one named (a host may name a window inside its own): no
   // owner when the number names no window.
   const platform::win32::WindowHandle owner = platform::win32::TopLevelOf(core::ConfigureOwnerWindow(state.ArgumentText()));
-  SettingsDialog dialog(state, owner);
+  SettingsDialog dialog(state, owner, SettingsDialog::UsersLanguage());
   dialog.Load();
   dialog.RunModal();
 }

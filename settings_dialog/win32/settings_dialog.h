@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/process_state.h"
+#include "core/translations.h"
 #include "platform/desktop/picture_storage.h"
 #include "platform/win32/ui.h"
 #include "settings_dialog/dialog_layout.h"
@@ -18,7 +19,10 @@ namespace settings_dialog {
 class SettingsDialog {
  public:
   // owner: the window that asked for the dialog (the system's screen saver settings), or 0.
-  SettingsDialog(core::ProcessState& state, platform::win32::WindowHandle owner);
+  // In the language given, "ja" or one the program carries a translation of.
+  SettingsDialog(core::ProcessState& state, platform::win32::WindowHandle owner, const std::string& language);
+  // The language the user's UI language chooses: English where no font can show Japanese.
+  static std::string UsersLanguage();
   ~SettingsDialog();
 
   void Load();
@@ -45,7 +49,11 @@ class SettingsDialog {
   void ConnectPanel(platform::win32::Window& panel);
   void ConnectChoice(platform::win32::Window& label, int choice, const std::function<void(int)>& choose,
                      const std::function<int(int step)>& next);
-  Painted MakePainted(platform::win32::Window& parent, Panel panel, const LayoutRect& place, const std::string& text);
+  Painted MakePainted(platform::win32::Window& parent, Panel panel, const LayoutRect& place, const std::string& text,
+                      bool centred = false);
+  // The place in device pixels, widened (from its left edge, or about its centre) where a
+  // translation needs more room than the Japanese text had.
+  platform::win32::Bounds FittedBounds(const LayoutRect& place, const std::string& text, int margin, bool centred) const;
   void PaintShaded(platform::win32::Canvas& c, const Painted& p) const;
   LayoutRect ScaledPlace(const LayoutRect& r) const { return Scaled(r, scale_); }
   platform::win32::Bounds BoundsOf(const LayoutRect& r) const;
@@ -68,6 +76,7 @@ class SettingsDialog {
   platform::win32::CursorHandle CursorOver(platform::win32::WindowHandle over) const;
 
   core::ProcessState& state_;
+  core::UiTexts texts_;
   DialogModel model_;
   platform::win32::WindowHandle owner_ = 0;
   double scale_ = 1;

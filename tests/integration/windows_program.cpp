@@ -17,20 +17,34 @@ std::string WineTemplate() {
   return path;
 }
 
-std::string EnvironmentOf(const std::string& prefix, const std::string& display) {
-  return "WINEPREFIX=" + prefix + " WINEDEBUG=-all DISPLAY=" + display;
+// Japanese and English locales for Wine, made once with localedef (Debian installs only
+// C.UTF-8): Wine takes the user's UI language from LANG, and C gives English.
+std::string WineLocales() {
+  static const std::string path = [] {
+    const std::string l = TESSARIN_BINARY_DIR "/wine-locales";
+    Shell("flock " + l + ".lock sh -c '[ -d " + l + "/ja_JP.UTF-8 ] || { mkdir -p " + l + " && localedef -i ja_JP -f UTF-8 " + l +
+          "/ja_JP.UTF-8 && localedef -i en_US -f UTF-8 " + l + "/en_US.UTF-8; }' >/dev/null 2>&1");
+    return l;
+  }();
+  return path;
+}
+
+std::string EnvironmentOf(const std::string& prefix, const std::string& display, const std::string& locale = "C.UTF-8") {
+  return "WINEPREFIX=" + prefix + " WINEDEBUG=-all DISPLAY=" + display + " LOCPATH=" + WineLocales() + " LANG=" + locale +
+         " LC_ALL= LANGUAGE=";
 }
 }  // namespace
 
-WineRun::WineRun(const std::string& screen) : x_(screen), prefix_(prefixDir_ / "prefix") {
+WineRun::WineRun(const std::string& screen, const std::string& locale)
+    : x_(screen), prefix_(prefixDir_ / "prefix"), locale_(locale) {
   Shell("cp -a " + WineTemplate() + " " + prefix_);
   for (const char* f : {"Tessarin.scr", "Vantorel1.x", "Vantorel2.x", "Tessarin.html", "preview_host.exe", "display_settings.exe"})
     if (fs::exists(kWindowsBin + "/" + f)) fs::copy_file(kWindowsBin + "/" + f, folder_ / f);
 }
 
 WineRun::~WineRun() {
-  Shell(EnvironmentOf(prefix_, x_.display()) + " wineserver -k >/dev/null 2>&1");
-  Shell(EnvironmentOf(prefix_, x_.display()) + " wineserver -w >/dev/null 2>&1");
+  Shell(EnvironmentOf(prefix_, x_.display(), locale_) + " wineserver -k >/dev/null 2>&1");
+  Shell(EnvironmentOf(prefix_, x_.display(), locale_) + " wineserver -w >/dev/null 2>&1");
 }
 
 void WineRun::WriteSettings(const std::string& linesUtf8) const {
@@ -39,7 +53,7 @@ void WineRun::WriteSettings(const std::string& linesUtf8) const {
 
 Process WineRun::Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
                        const std::string& program, const std::string& outputFile) const {
-  std::string command = "exec env " + EnvironmentOf(prefix_, x_.display());
+  std::string command = "exec env " + EnvironmentOf(prefix_, x_.display(), locale_);
   for (const std::string& e : env) command += " '" + e + "'";
   command += " wine '" + (folder_ / program) + "'";
   for (const std::string& a : args) command += " '" + a + "'";
@@ -50,7 +64,7 @@ Process WineRun::Start(const std::vector<std::string>& args, const std::vector<s
 
 Process WineRun::StartAt(const std::string& unixPath, const std::vector<std::string>& args,
                          const std::vector<std::string>& env, const std::string& readOnly) const {
-  std::string command = "exec env " + EnvironmentOf(prefix_, x_.display());
+  std::string command = "exec env " + EnvironmentOf(prefix_, x_.display(), locale_);
   for (const std::string& e : env) command += " '" + e + "'";
   command += " wine '" + unixPath + "'";
   for (const std::string& a : args) command += " '" + a + "'";
@@ -73,13 +87,14 @@ std::string WineRun::StartMenuPrograms() const {
 }
 
 std::string WineRun::Registry(const std::string& key, const std::string& value) const {
-  const std::string out = Output(EnvironmentOf(prefix_, x_.display()) + " wine reg query '" + key + "'" +
-                                 (value.empty() ? "" : " /v '" + value + "'") + " 2>/dev/null");
-  return out.find("Unable to find") != std::string::npos ? "" : out;  // reg says so on standard output
+  // reg says it found nothing on standard output, in the locale's language, and by its exit status.
+  const std::string out = Output(EnvironmentOf(prefix_, x_.display(), locale_) + " wine reg query '" + key + "'" +
+                                 (value.empty() ? "" : " /v '" + value + "'") + " 2>/dev/null || echo '<missing>'");
+  return out.find("<missing>") != std::string::npos ? "" : out;
 }
 
 int WineRun::Wine(const std::string& command) const {
-  return Shell(EnvironmentOf(prefix_, x_.display()) + " " + command + " >/dev/null 2>&1");
+  return Shell(EnvironmentOf(prefix_, x_.display(), locale_) + " " + command + " >/dev/null 2>&1");
 }
 
 int WineRun::TextureFileCount() const {

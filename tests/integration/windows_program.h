@@ -18,7 +18,9 @@ inline bool WindowsBuildPresent() {
 class WineRun {
  public:
   // On an X server of its own: one monitor by default, or what XServer's screen text asks for.
-  explicit WineRun(const std::string& screen = "1024x768x24 +extension GLX");
+  // Wine runs in the locale given: Japanese by default (the program's texts as they were
+  // first made); in "C.UTF-8" or "en_US.UTF-8" Windows' UI language is English.
+  explicit WineRun(const std::string& screen = "1024x768x24 +extension GLX", const std::string& locale = "ja_JP.UTF-8");
   ~WineRun();
   bool ok() const { return x_.ok() && fs::exists(prefix_ + "/system.reg"); }
   const XServer& x() const { return x_; }
@@ -51,6 +53,7 @@ class WineRun {
   XServer x_;
   testsupport::TempDir prefixDir_, folder_, logs_;
   std::string prefix_;
+  std::string locale_;
 };
 
 // Where a colour occurs in a picture: its bounding box and the centre of its pixels.

@@ -184,22 +184,31 @@ TEST(WindowsProgram, TheSettingsDialogMatchesTheLinuxDialog) {
         std::chrono::seconds(60));
     return found ? shot : QImage();
   };
+  // In Japanese (a Japanese Windows, a Linux desktop with no language set) and in English.
+  struct Language {
+    const char* wineLocale;
+    const char* linuxLang;
+    const char* caption;
+  } languages[] = {{"ja_JP.UTF-8", "LANG=C.UTF-8", "Tessarinの設定"}, {"C.UTF-8", "LANG=en_US.UTF-8", "Tessarin Settings"}};
+  for (const Language& language : languages) {
+  SCOPED_TRACE(language.caption);
   QImage windows, linux;
   QPoint w0, l0;
   const std::string settings = "BGM区分=1\r\nBGMﾘﾋﾟｰﾄ=3\r\n視点・距離=-160\r\n視点・回転=1\r\n視点・速さ=15\r\n惑星名=1\r\n";
   {
-    WineRun wine;
+    WineRun wine("1024x768x24 +extension GLX", language.wineLocale);
     ASSERT_TRUE(wine.ok());
     wine.WriteSettings(settings);
     Process program = wine.Start({"/c"});
-    ASSERT_TRUE(WaitFor([] { return FindWindowByCaption("Tessarinの設定") != 0; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByCaption(language.caption) != 0; }, std::chrono::seconds(60)));
     windows = shotOfDialog(wine.x(), &w0);
   }
   {
     XServer x;
     ProgramFolder folder;
     folder.WriteSettings(settings);
-    Process program = folder.Start({"/c"});
+    Process program = folder.Start({"/c"}, {"-u", "LANGUAGE", "-u", "LC_ALL", "-u", "LC_MESSAGES", language.linuxLang});
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByCaption(language.caption) != 0; }));
     linux = shotOfDialog(x, &l0);
   }
   ASSERT_FALSE(windows.isNull()) << "no Windows dialog found";
@@ -253,7 +262,14 @@ TEST(WindowsProgram, TheSettingsDialogMatchesTheLinuxDialog) {
   // The buttons' faces are light, where the shading is dark (their tops lie at row 348).
   for (const QImage* shot : {&windows, &linux}) {
     const QPoint o = shot == &windows ? w0 : l0;
-    for (QPoint p : {QPoint(248 + 40, 348 + 10), QPoint(332 + 40, 348 + 10)}) EXPECT_GT(qGray(at(*shot, o, p.x(), p.y())), 150);
+    for (QPoint p : {QPoint(248 + 8, 348 + 10), QPoint(332 + 8, 348 + 10)}) EXPECT_GT(qGray(at(*shot, o, p.x(), p.y())), 150);
+  }
+  // The English caption longer than the Japanese one's box is written whole past it, on both.
+  if (std::string(language.caption) != "Tessarinの設定") {
+    const QRect beyond(12 + 12 + 162, 208 + 24, 20, 13);
+    EXPECT_GT(inkIn(windows, w0, beyond), 4) << "Windows: \"Viewpoint (distance to the Sun)\" cut at its Japanese box";
+    EXPECT_GT(inkIn(linux, l0, beyond), 4) << "Linux: \"Viewpoint (distance to the Sun)\" cut at its Japanese box";
+  }
   }
 }
 
@@ -339,6 +355,41 @@ TEST(WindowsProgram, ASecondCopyIsRefusedByCaption) {
 
 // The media commands each kind of music sends, as the system's MCI receives them (recorded
 // with TESSARIN_DEBUG=1: Wine has no CD driver and no sound device here to play them).
+// The Windows user's UI language chooses the dialog's (Wine takes it from LANG: C gives
+// English), English where no font can show Japanese; a start in the other language refuses
+// while a dialog is open.
+TEST(WindowsProgram, TheDialogSpeaksTheUsersLanguageAndStaysTheOnlyCopyInAny) {
+  SKIP_WITHOUT_WINDOWS_BUILD();
+  testsupport::TempDir fonts;
+  testsupport::WriteFile(fonts / "fonts.conf",
+                         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                         "  <dir>/usr/share/fonts/truetype/liberation</dir>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                         "  <cachedir>" + fonts / "cache" + "</cachedir>\n</fontconfig>\n");
+  const std::string japanese = "Tessarinの設定", english = "Tessarin Settings";
+  struct Case {
+    const char* locale;
+    std::vector<std::string> env;
+    std::string caption;
+  } cases[] = {
+      {"ja_JP.UTF-8", {}, japanese},
+      {"C.UTF-8", {}, english},
+      {"en_US.UTF-8", {}, english},
+      {"ja_JP.UTF-8", {"FONTCONFIG_FILE=" + fonts / "fonts.conf"}, english},
+  };
+  for (const Case& c : cases) {
+    WineRun wine("1024x768x24 +extension GLX", c.locale);
+    ASSERT_TRUE(wine.ok());
+    // Wine keeps the fonts it found in the registry: forgotten, with the fonts fontconfig gives.
+    if (!c.env.empty()) wine.Wine("env " + c.env[0] + " wine reg delete 'HKCU\\Software\\Wine\\Fonts\\Cache' /f");
+    Process dialog = wine.Start({"/c"}, c.env);
+    EXPECT_TRUE(WaitFor([&] { return FindWindowByCaption(c.caption) != 0; }, std::chrono::seconds(60)))
+        << c.locale << (c.env.empty() ? "" : ", no Japanese font") << ": no dialog titled " << c.caption;
+    Process second = wine.Start({"/c"}, {std::string("LANG=") + (c.caption == english ? "ja_JP.UTF-8" : "C.UTF-8")});
+    EXPECT_TRUE(second.WaitForExit(std::chrono::seconds(30))) << c.locale << ": a second dialog in the other language";
+    EXPECT_TRUE(dialog.Running());
+  }
+}
+
 TEST(WindowsProgram, TheMusicCommandsAreTheOnesTheRulesGive) {
   SKIP_WITHOUT_WINDOWS_BUILD();
   struct Kind {
@@ -543,7 +594,9 @@ TEST(WindowsProgram, OneFileIsEnoughAndADamagedMeshFileGivesWay) {
     const double difference = MeanDifference(shot, reference, band, QRect());
     EXPECT_LT(difference, 2.0) << c.what;  // a band without the planets' meshes is black: ~10
     std::printf("%s: %.2f from the picture with the files\n", c.what, difference);
-    if (c.mesh1) EXPECT_NE(ReadAll(wine.ErrorLog()).find("Vantorel1.x cannot be loaded"), std::string::npos) << c.what;
+    if (c.mesh1) {
+      EXPECT_NE(ReadAll(wine.ErrorLog()).find("Vantorel1.x cannot be loaded"), std::string::npos) << c.what;
+    }
   }
 }
 
@@ -599,7 +652,7 @@ TEST(WindowsProgram, TheSetupInstallsForTheUserAndItsUninstallerLeavesNothing) {
             folder + "/ " + folder + "/LICENSE.txt " + folder + "/README.txt " + folder + "/Tessarin.html " + folder + "/Tessarin.scr " +
                 folder + "/Vantorel1.x " + folder + "/Vantorel2.x");
   if (setup.empty()) GTEST_SKIP() << "no setup program (makensis was not there)";
-  WineRun wine;
+  WineRun wine("1024x768x24 +extension GLX", "C.UTF-8");  // an English Windows: its pages and window titles
   ASSERT_TRUE(wine.ok());
   auto profile = [&] {  // every file and folder of the user's profile but the temporary ones
     std::set<std::string> paths;
@@ -652,7 +705,7 @@ TEST(WindowsProgram, TheSetupUpgradesWhereItIsAndTheUninstallerGivesBackWhatWasT
   SKIP_WITHOUT_WINDOWS_BUILD();
   const std::string setup = SetupProgram();
   if (setup.empty()) GTEST_SKIP() << "no setup program (makensis was not there)";
-  WineRun wine;
+  WineRun wine("1024x768x24 +extension GLX", "C.UTF-8");  // an English Windows: its pages and window titles
   ASSERT_TRUE(wine.ok());
   const std::string desktop = "HKCU\\Control Panel\\Desktop";
   const std::string uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarin";
@@ -718,19 +771,16 @@ TEST(WindowsProgram, TheSetupSpeaksTheUsersLanguageAndItsFinishPageChoosesTheSav
   SKIP_WITHOUT_WINDOWS_BUILD();
   const std::string setup = SetupProgram();
   if (setup.empty()) GTEST_SKIP() << "no setup program (makensis was not there)";
-  testsupport::TempDir locales;
-  if (Shell("localedef -i ja_JP -f UTF-8 '" + locales / "ja_JP.UTF-8" + "' >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "localedef could not make a Japanese locale (locales' ja_JP source missing)";
   struct Case {
     const char* lang;
     const char* title;  // the setup window's
   } cases[] = {{"C.UTF-8", "Tessarin [0-9.]* Setup"}, {"ja_JP.UTF-8", "Tessarin [0-9.]* セットアップ"}};
   for (const Case& c : cases) {
-    WineRun wine;
+    WineRun wine("1024x768x24 +extension GLX", c.lang);
     ASSERT_TRUE(wine.ok());
     const std::string desktop = "HKCU\\Control Panel\\Desktop";
     ASSERT_EQ(wine.Wine("wine reg add '" + desktop + "' /v SCRNSAVE.EXE /d 'C:\\windows\\system32\\ribbons.scr' /f"), 0);
-    Process install = wine.StartAt(setup, {}, {"LANG=" + std::string(c.lang), "LOCPATH=" + locales.path()});
+    Process install = wine.StartAt(setup, {});
     const std::string window = std::string("xdotool search --onlyvisible --name '^") + c.title + "$' >/dev/null 2>&1";
     EXPECT_TRUE(WaitFor([&] { return Shell(window) == 0; }, std::chrono::seconds(90))) << c.lang << ": no window titled " << c.title;
     // Next, I agree, Install, Finish.
