@@ -317,8 +317,10 @@ TEST(SettingsDialog, ChoicesTakeEffectOnThePress) {
 }
 
 TEST(SettingsDialog, ConfirmWritesTheSevenKeysAndCancelNothing) {
-  {
+  // The same file in every language: its section, keys and values are the program's own.
+  for (const char* language : {core::kJapanese, core::kEnglish}) {
     DialogFixture f;
+    f.language = language;
     f.Open(Typical());
     QTest::mousePress(f.dialog->musicLabels[1], Qt::LeftButton);
     f.dialog->repeatTrackBox->setEditText("");
@@ -329,7 +331,8 @@ TEST(SettingsDialog, ConfirmWritesTheSevenKeysAndCancelNothing) {
     EXPECT_EQ(ReadFile(f.IniFile()),
               platform::ToCodePage932("[Section]\r\nBGM区分=1\r\nBGMﾘﾋﾟｰﾄ=0\r\nBGMﾌｧｲﾙ=\r\n視点・距離=-160\r\n"
                                       "視点・回転=0\r\n視点・速さ=20\r\n惑星名=0\r\n")
-                  .value());
+                  .value())
+        << language;
   }
   {
     DialogFixture f;
