@@ -37,7 +37,7 @@ TEST(Package, HoldsTheProgramFolderIconsAndDescriptions) {
       "./usr/lib/tessarin/Vantorel2.x", "./usr/lib/tessarin/Tessarin.html", "./etc/pam.d/tessarin",
       "./usr/share/applications/tessarin-settings.desktop", "./usr/share/applications/screensavers/tessarin.desktop",
       "./usr/share/metainfo/io.github.tessarin.tessarin.metainfo.xml", "./usr/share/icons/hicolor/scalable/apps/tessarin.svg",
-      "./usr/share/man/man1/tessarin.1.gz", "./usr/share/doc/tessarin/copyright", "./usr/share/doc/tessarin/changelog.gz",
+      "./usr/share/man/man1/tessarin.1.gz", "./usr/share/man/ja/man1/tessarin.1.gz", "./usr/share/doc/tessarin/copyright", "./usr/share/doc/tessarin/changelog.gz",
       "./usr/share/xscreensaver/config/tessarin.xml", "./usr/libexec/xscreensaver/tessarin -> ../../bin/tessarin"};
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
     files.push_back("./usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/tessarin.png");
