@@ -135,12 +135,15 @@ TEST(Package, MateScreenSaverRunsTheThemeItInstalls) {
                             "exec mate-screensaver --no-daemon",
                             hacks}),
                  home / "daemon.log");
-  // The daemon answers once it is on the bus; activation then runs the one theme chosen.
+  // The daemon answers once it is on the bus; activation then runs the one theme chosen. A
+  // busy machine (two fuzzers and a build beside the tests) can take tens of seconds over
+  // the daemon's start: every wait here is generous.
+  const auto busy = std::chrono::seconds(120);
   ASSERT_TRUE(WaitFor([&] {
     Process on(inSession({"mate-screensaver-command", "--activate"}));
-    return on.WaitForExit() && on.exitCode() == 0 && Output("pgrep -f -- '[/]usr/libexec/xscreensaver/tessarin'") != "";
-  })) << Output("cat " + home / "daemon.log");
-  EXPECT_TRUE(WaitFor([&] { return TextureFilesIn(textures) == 13; })) << Output("cat " + home / "daemon.log");
+    return on.WaitForExit(busy) && on.exitCode() == 0 && Output("pgrep -f -- '[/]usr/libexec/xscreensaver/tessarin'") != "";
+  }, busy)) << Output("cat " + home / "daemon.log");
+  EXPECT_TRUE(WaitFor([&] { return TextureFilesIn(textures) == 13; }, busy)) << Output("cat " + home / "daemon.log");
   // The scene drawn into the daemon's window: lit pixels in the band across the middle.
   EXPECT_TRUE(WaitFor([&] {
     const QImage shot = x.Screenshot();
@@ -148,10 +151,10 @@ TEST(Package, MateScreenSaverRunsTheThemeItInstalls) {
     for (int y = 200; y < 570 && !shot.isNull(); y += 4)
       for (int px = 0; px < 1024; px += 4) lit += qGray(shot.pixel(px, y)) > 50;
     return lit > 20;
-  }));
+  }, busy));
   Process off(inSession({"mate-screensaver-command", "--deactivate"}));
-  EXPECT_TRUE(off.WaitForExit());
-  EXPECT_TRUE(WaitFor([&] { return TextureFilesIn(textures) == 0; }));
-  Process(inSession({"mate-screensaver-command", "--exit"})).WaitForExit();
-  EXPECT_TRUE(daemon.WaitForExit());
+  EXPECT_TRUE(off.WaitForExit(busy));
+  EXPECT_TRUE(WaitFor([&] { return TextureFilesIn(textures) == 0; }, busy));
+  Process(inSession({"mate-screensaver-command", "--exit"})).WaitForExit(busy);
+  EXPECT_TRUE(daemon.WaitForExit(busy));
 }
