@@ -132,7 +132,7 @@ TEST(Package, MateScreenSaverRunsTheThemeItInstalls) {
   };
   Process daemon(inSession({"unshare", "-m", "sh", "-c",
                             "mount --make-rprivate / && mount --bind \"$0\" /usr/libexec/xscreensaver && "
-                            "exec mate-screensaver --no-daemon",
+                            "exec mate-screensaver --no-daemon --debug",  // its log is shown when the test fails
                             hacks}),
                  home / "daemon.log");
   // The daemon answers once it is on the bus; activation then runs the one theme chosen. A
