@@ -135,13 +135,16 @@ TEST(Package, MateScreenSaverRunsTheThemeItInstalls) {
                             "exec mate-screensaver --no-daemon --debug",  // its log is shown when the test fails
                             hacks}),
                  home / "daemon.log");
-  // The daemon answers once it is on the bus; activation then runs the one theme chosen. A
-  // busy machine (two fuzzers and a build beside the tests) can take tens of seconds over
+  // The daemon answers once it is on the bus; activation then runs the one theme chosen: the
+  // hack's path, /usr/libexec/xscreensaver/tessarin, is the tessarin command, which at once
+  // hands over to the program in the user's own folder (that process is the one looked for;
+  // "[/]" keeps the pattern from matching the shell that runs pgrep).
+  // A busy machine (two fuzzers and a build beside the tests) can take tens of seconds over
   // the daemon's start: every wait here is generous.
   const auto busy = std::chrono::seconds(120);
   ASSERT_TRUE(WaitFor([&] {
     Process on(inSession({"mate-screensaver-command", "--activate"}));
-    return on.WaitForExit(busy) && on.exitCode() == 0 && Output("pgrep -f -- '[/]usr/libexec/xscreensaver/tessarin'") != "";
+    return on.WaitForExit(busy) && on.exitCode() == 0 && Output("pgrep -f -- '[/]" + (textures + "/tessarin").substr(1) + "'") != "";
   }, busy)) << Output("cat " + home / "daemon.log");
   EXPECT_TRUE(WaitFor([&] { return TextureFilesIn(textures) == 13; }, busy)) << Output("cat " + home / "daemon.log");
   // The scene drawn into the daemon's window: lit pixels in the band across the middle.
