@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/system/utf8.h"
+
 namespace core_translations {
 struct EmbeddedFile {
   std::string_view name;
@@ -22,24 +24,6 @@ std::string_view CarriedFile(const std::string& name) {
     if (f.name == name) return {reinterpret_cast<const char*>(f.bytes), f.size};
   }
   return {};
-}
-
-void AppendUtf8(std::string& out, unsigned long code) {
-  if (code < 0x80) {
-    out += char(code);
-  } else if (code < 0x800) {
-    out += char(0xC0 | (code >> 6));
-    out += char(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += char(0xE0 | (code >> 12));
-    out += char(0x80 | ((code >> 6) & 0x3F));
-    out += char(0x80 | (code & 0x3F));
-  } else if (code < 0x110000) {
-    out += char(0xF0 | (code >> 18));
-    out += char(0x80 | ((code >> 12) & 0x3F));
-    out += char(0x80 | ((code >> 6) & 0x3F));
-    out += char(0x80 | (code & 0x3F));
-  }
 }
 
 // Character data with its entities replaced (the five of XML and numeric ones).
@@ -71,7 +55,7 @@ std::string Unescaped(std::string_view text) {
         if (v < 0) ok = false;
         else code = code * (hex ? 16 : 10) + unsigned(v);
       }
-      if (ok) AppendUtf8(out, code);
+      if (ok) platform::AppendUtf8(out, uint32_t(code));
       else out += std::string(text.substr(i, end - i + 1));
     } else {
       out += std::string(text.substr(i, end - i + 1));

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -16,6 +17,9 @@ struct Utf8Character {
 // stand there; nothing for a stray byte or a character cut short. Overlong forms are not
 // refused here (IsValidUtf8 does that).
 std::optional<Utf8Character> Utf8CharacterAt(std::string_view text, size_t at);
+
+// The character's bytes appended to out (nothing for a number past U+10FFFF).
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates.
 bool IsValidUtf8(std::string_view bytes);

@@ -30,24 +30,7 @@ constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
 std::string Utf8Of(const std::vector<uint32_t>& codepoints, size_t from, size_t to) {
   std::string out;
-  for (size_t i = from; i < to; ++i) {
-    const uint32_t c = codepoints[i];
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
+  for (size_t i = from; i < to; ++i) platform::AppendUtf8(out, codepoints[i]);
   return out;
 }
 }  // namespace
